@@ -1,0 +1,60 @@
+# Shared build rules: component libraries, tests and the sanitizer test set.
+
+set(QW_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+set_property(GLOBAL PROPERTY QW_ENGINE_TESTS "")
+
+# Shared runtime library of ours (one copy of every service per process).
+function(qw_shared_library name)
+  add_library(${name} SHARED ${ARGN})
+  install(TARGETS ${name} LIBRARY DESTINATION ${QW_INSTALL_DIR})
+endfunction()
+
+# Component library (loaded by class id at run time).
+function(qw_component_library name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" INSTALL_RPATH "$ORIGIN")
+  target_link_libraries(${name} PRIVATE qw_component)
+  install(TARGETS ${name} LIBRARY DESTINATION ${QW_INSTALL_DIR})
+endfunction()
+
+# Each test runs with its own data root, autostart folder and dry-run file, so
+# no test can reach the user's files or start a real command.
+function(_qw_register_test name)
+  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QUENWICK_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/share;QUENWICK_DRY_RUN=${home}/dry-run.log;QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# qw_gtest(<name> SOURCES ... LIBS ... [WIDGETS])
+# Engine tests (no WIDGETS) also run in the sanitizer tree.
+function(qw_gtest name)
+  cmake_parse_arguments(T "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QW_TEST_DIR})
+  if(T_WIDGETS)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} qw_testsupport_widgets)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} qw_testsupport)
+    set_property(GLOBAL APPEND PROPERTY QW_ENGINE_TESTS ${name})
+  endif()
+  _qw_register_test(${name})
+  if(T_WIDGETS)
+    set_tests_properties(${name} PROPERTIES LABELS widgets)
+  else()
+    set_tests_properties(${name} PROPERTIES LABELS engine)
+  endif()
+endfunction()
+
+# Benchmarks are built with the rest but are not tests.
+function(qw_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+function(qw_finish_test_targets)
+  get_property(tests GLOBAL PROPERTY QW_ENGINE_TESTS)
+  add_custom_target(engine_tests DEPENDS ${tests})
+endfunction()

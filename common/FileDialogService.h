@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+class QWidget;
+
+namespace qw {
+
+struct FileDialogRequest {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    QString title;
+    QString filter;  // "label|pattern|label|pattern", as the forms write it
+    QString initialFolder;
+    QString initialName;
+    bool operator==(const FileDialogRequest&) const = default;
+};
+
+// The open and save dialogs. An empty answer means the user cancelled.
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+    virtual QString Ask(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+class QtFileDialogService final : public FileDialogService {
+public:
+    QString Ask(QWidget* parent, const FileDialogRequest& request) override;
+};
+
+// For tests: records each request and answers from a script (empty = cancel).
+class ScriptedFileDialogs final : public FileDialogService {
+public:
+    QString Ask(QWidget* parent, const FileDialogRequest& request) override;
+
+    QList<FileDialogRequest> asked;
+    QQueue<QString> answers;
+};
+
+// "Text (*.txt)|*.txt|All (*.*)|*.*" becomes "Text (*.txt);;All (*.*) (*)".
+QString QtFileFilter(const QString& filter);
+
+FileDialogService& FileDialogs();
+void SetFileDialogService(FileDialogService* service);
+
+}  // namespace qw

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace qw {
+
+enum class MsgIcon { None, Information, Critical, Question, Exclamation };
+enum class MsgButtons { Ok, YesNo, OkCancel };
+enum class MsgAnswer { Ok, Yes, No, Cancel };
+
+struct MessageBoxRecord {
+    QString text;
+    QString title;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    bool operator==(const MessageBoxRecord&) const = default;
+};
+
+// Every modal message of the system goes through this service.
+class MessageBoxService {
+public:
+    virtual ~MessageBoxService() = default;
+    virtual MsgAnswer Show(QWidget* parent, const MessageBoxRecord& box) = 0;
+};
+
+// The real boxes (QMessageBox).
+class QtMessageBoxService final : public MessageBoxService {
+public:
+    MsgAnswer Show(QWidget* parent, const MessageBoxRecord& box) override;
+};
+
+// For tests: records every box and answers from a script. With an empty
+// script an OK box answers Ok and a question answers Yes. `onShow` runs while
+// the box would be open (to act as the user would meanwhile).
+class ScriptedMessageBoxes final : public MessageBoxService {
+public:
+    MsgAnswer Show(QWidget* parent, const MessageBoxRecord& box) override;
+
+    QList<MessageBoxRecord> shown;
+    QQueue<MsgAnswer> answers;
+    std::function<void(const MessageBoxRecord&)> onShow;
+};
+
+MessageBoxService& MessageBoxes();
+// Tests install a fake; nullptr goes back to the real boxes.
+void SetMessageBoxService(MessageBoxService* service);
+
+// Shorthand for MessageBoxes().Show(...).
+MsgAnswer ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                      MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
+
+}  // namespace qw

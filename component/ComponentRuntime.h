@@ -1,0 +1,34 @@
+#pragma once
+
+#include "component/Component.h"
+
+#include <QString>
+#include <QUuid>
+#include <memory>
+
+namespace qw {
+
+// Creates an object of a registered class. The library is loaded on first use
+// and stays loaded for the run. On failure: null, and `error` names the class
+// and the library.
+std::unique_ptr<ComponentObject> CreateObject(const QUuid& clsid, QString* error = nullptr);
+
+template <class Interface>
+ComPtr<Interface> CreateInstance(const QUuid& clsid, QString* error = nullptr)
+{
+    ComPtr<Interface> result(CreateObject(clsid, error));
+    if (!result && error && error->isEmpty())
+        *error = QStringLiteral("The class %1 does not implement the interface %2")
+                     .arg(clsid.toString(QUuid::WithBraces), Interface::IID.toString(QUuid::WithBraces));
+    return result;
+}
+
+// What an installer does: loads the library and asks it to register or
+// unregister its classes in the registry hive. True on success.
+[[nodiscard]] bool RegisterComponentLibrary(const QString& libraryPath, QString* error = nullptr);
+[[nodiscard]] bool UnregisterComponentLibrary(const QString& libraryPath, QString* error = nullptr);
+
+// The library path registered for a class, or empty.
+QString RegisteredLibraryOf(const QUuid& clsid);
+
+}  // namespace qw

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace qw {
+
+// The system's ANSI code page: GB18030 unless QUENWICK_CODEPAGE names another.
+
+// Checks the configured code page; false with a message for an unknown name.
+[[nodiscard]] bool CodePageIsUsable(QString* error = nullptr);
+QByteArray CodePageName();
+
+// A character that the code page lacks becomes "?" (63).
+QByteArray ToAnsi(const QString& text);
+// Bytes that are no valid character become U+FFFD; never fails.
+QString FromAnsi(QByteArrayView bytes);
+
+}  // namespace qw

@@ -1,0 +1,46 @@
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <dlfcn.h>
+
+namespace qw {
+
+namespace {
+QString fromEnvOr(const char* name, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+}  // namespace
+
+QString GetSystemFolder()
+{
+    const QString dataHome = fromEnvOr("XDG_DATA_HOME", QDir::homePath() + "/.local/share");
+    const QString root = QDir::cleanPath(fromEnvOr("QUENWICK_HOME", dataHome + "/quenwick"));
+    QDir().mkpath(root);
+    return root;
+}
+
+QString ModuleFolderOf(const void* address)
+{
+    Dl_info info{};
+    if (dladdr(address, &info) != 0 && info.dli_fname != nullptr)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+QString GetProgramFolder()
+{
+    // This library is installed in the program folder beside QW and the components.
+    static const QString folder = ModuleFolderOf(reinterpret_cast<const void*>(&GetProgramFolder));
+    return folder;
+}
+
+QString AutostartFolder()
+{
+    const QString configHome = fromEnvOr("XDG_CONFIG_HOME", QDir::homePath() + "/.config");
+    return QDir::cleanPath(configHome + "/autostart");
+}
+
+}  // namespace qw

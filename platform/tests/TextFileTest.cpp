@@ -1,0 +1,99 @@
+#include "platform/TextFile.h"
+
+#include "TestHome.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readRaw(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(TextFile, SplitsLinesOfEitherEnding)
+{
+    struct Case {
+        QByteArray data;
+        QList<QByteArray> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"\r\n", {""}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\n\r\nb\r\n\r\n", {"a", "", "b", ""}},
+        {"a\rb\n", {"a\rb"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qw::SplitLines(c.data), c.lines) << c.data.toStdString();
+}
+
+TEST(TextFile, ReadsMissingRegularAndSpecialFiles)
+{
+    TestHome home;
+    EXPECT_EQ(qw::ReadTextLines(home.file("none.dat")).status, qw::ReadStatus::Missing);
+
+    writeRaw(home.file("a.dat"), "(2011-1-23 8:05)\xBF\xAA\xBB\xE1\r\n\r\nx");
+    const qw::TextLines lines = qw::ReadTextLines(home.file("a.dat"));
+    ASSERT_EQ(lines.status, qw::ReadStatus::Ok);
+    EXPECT_EQ(lines.lines, QStringList({QStringLiteral("(2011-1-23 8:05)开会"), "", "x"}));
+
+    ASSERT_EQ(mkfifo(home.file("fifo").toLocal8Bit().constData(), 0600), 0);
+    EXPECT_EQ(qw::ReadFileBytes(home.file("fifo")).status, qw::ReadStatus::Failed);
+    EXPECT_EQ(qw::ReadFileBytes(home.root()).status, qw::ReadStatus::Failed);
+}
+
+TEST(TextFile, FailedRewriteLeavesOldFileWhole)
+{
+    TestHome home;
+    const QString path = home.file("WinEvent.dat");
+    ASSERT_TRUE(qw::RewriteFileAtomically(path, "old\r\n"));
+    qw::InjectWriteFailures(1);
+    EXPECT_FALSE(qw::RewriteFileAtomically(path, "new\r\n"));
+    EXPECT_EQ(readRaw(path), "old\r\n");
+    EXPECT_FALSE(qw::RewriteFileAtomically(home.file("no/such/folder/x"), "new"));
+    EXPECT_TRUE(qw::RewriteFileAtomically(path, "new\r\n"));
+    EXPECT_EQ(readRaw(path), "new\r\n");
+}
+
+TEST(TextFile, OwnerOnlyFilesAreCreated0600)
+{
+    TestHome home;
+    ASSERT_TRUE(qw::RewriteFileAtomically(home.file("secret"), "s", qw::FileAccess::OwnerOnly));
+    ASSERT_TRUE(qw::AppendToFile(home.file("appended"), "s", qw::FileAccess::OwnerOnly));
+    for (const char* name : {"secret", "appended"}) {
+        struct stat info {};
+        ASSERT_EQ(stat(home.file(name).toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+}
+
+TEST(TextFile, JoinsLinesWithCrLfInTheCodePage)
+{
+    EXPECT_EQ(qw::JoinCrLfLines({QStringLiteral("中"), ""}), QByteArray("\xD6\xD0\r\n\r\n"));
+}
+
+TEST(TextFile, AppendAndCopy)
+{
+    TestHome home;
+    ASSERT_TRUE(qw::AppendToFile(home.file("a"), "1"));
+    ASSERT_TRUE(qw::AppendToFile(home.file("a"), "2"));
+    ASSERT_TRUE(qw::CopyFileBytes(home.file("a"), home.file("b")));
+    EXPECT_EQ(readRaw(home.file("b")), "12");
+    EXPECT_FALSE(qw::CopyFileBytes(home.file("missing"), home.file("b")));
+    EXPECT_EQ(readRaw(home.file("b")), "12");
+}
+
+}  // namespace
