@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace qw {
+
+// WinEvent.dat in the data root: one planned-event line per line, ANSI, CR LF.
+QString EventStorePath();
+
+// ok is false only when the file exists but cannot be read; a missing file is
+// an empty store.
+struct EventStoreRead {
+    bool ok = true;
+    QStringList lines;
+};
+
+// The non-empty lines in file order: what the main window loads into its list.
+EventStoreRead ReadEventStore();
+
+// Every line in file order, empty ones included (the add dialog's duplicate
+// test and its rewrite work on these).
+EventStoreRead ReadEventStoreAllLines();
+
+// The add dialog's duplicate test: whether `line` occurs anywhere in the
+// store's text (an exact, case-sensitive substring search over its lines).
+bool EventStoreTextContains(const QStringList& storeLines, const QString& line);
+
+// The rewrite from the planned-events list: each entry followed by CR LF, then
+// one more CR LF. Atomic: on failure the old file stays whole.
+[[nodiscard]] bool RewriteEventStore(const QStringList& entries);
+
+// The add dialog's rewrite: the old lines (as ReadEventStoreAllLines gives
+// them) in reverse order, then the new line, each followed by CR LF. Atomic.
+[[nodiscard]] bool RewriteEventStoreAfterAdd(const QStringList& oldLines, const QString& newLine);
+
+// The day display's text for `day`: every stored line of that date followed by
+// two CR LF, in file order. Lines that do not split are skipped.
+struct DayEvents {
+    bool ok = true;
+    QString text;
+};
+DayEvents LoadDayEventsText(const QDate& day);
+
+}  // namespace qw

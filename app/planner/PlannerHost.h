@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace qw {
+
+// What the planner's timer needs from the main window: its two lists, the
+// store rewrite and the window itself.
+class PlannerHost {
+public:
+    virtual ~PlannerHost() = default;
+    virtual int EventCount() const = 0;                 // entries in the planned-events list
+    virtual QString EventAt(int index) const = 0;
+    virtual void RemoveEvent(int index) = 0;            // from the planned-events list
+    // Puts a line back at `index` (0..EventCount()) after a power action whose
+    // save failed, so the list stays as it was.
+    virtual void InsertEvent(int index, const QString& line) = 0;
+    virtual void AddDueEvent(const QString& line) = 0;  // appended to the due-events list
+    // Rewrites the store from the planned-events list; false on failure, which
+    // the host has already reported to the user.
+    [[nodiscard]] virtual bool PreCloseSave() = 0;
+    virtual void ShowMainWindow() = 0;                  // every reminder shows the main window
+    virtual QWidget* DialogParent() = 0;                // parent of the reminder box; may be null
+};
+
+}  // namespace qw

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/planner/PlannerHost.h"
+#include "platform/PowerCommands.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace qw {
+
+// The one-second timer's logic without widgets: the start-up sweep of passed
+// events, the minute scan with its reminders and power actions, and the
+// catch-up of a missed shut-down. The clock is passed in by the caller.
+//
+// A reminder box is modal, so Tick may be entered again from the box's event
+// loop; later ticks are served meanwhile and the interrupted walk re-checks the
+// list when the box closes.
+class PlannerTimer {
+public:
+    explicit PlannerTimer(PlannerHost& host);
+
+    // The main window's load: the sweep starts over and no minute is scanned yet.
+    void Reset();
+    // One tick of the one-second timer.
+    void Tick(const QDateTime& now);
+    bool SweepDone() const { return sweepDone_; }
+
+private:
+    bool Sweep(const QDateTime& now);
+    void ScanMinute(const QDateTime& now);
+    struct CarryOutResult {
+        bool saved = false;        // the store was saved, so the line left the list
+        bool interrupted = false;  // the list changed while a box was open
+    };
+    CarryOutResult CarryOut(int index, const QString& line, PowerActionKind kind, bool toDueList);
+    void Remind(const QString& dateText, const QString& hourText, const QString& minuteText,
+                const QString& eventText);
+    void RemoveEvent(int index);
+
+    PlannerHost& host_;
+    bool sweepDone_ = false;
+    std::optional<QDateTime> lastTick_;
+    std::optional<qint64> scannedMinute_;
+    quint64 changes_ = 0;  // bumped by every change this timer makes to the list
+};
+
+// The reminder's message text for a split line; hour and minute as typed.
+QString ReminderText(const QString& dateText, const QString& hourText, const QString& minuteText,
+                     const QString& eventText);
+
+}  // namespace qw
