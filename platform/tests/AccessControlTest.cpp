@@ -1,0 +1,193 @@
+#include "platform/AccessControl.h"
+
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+// These tests may run as root, which permission bits do not stop: they check
+// the bits and the access list, never a refused open.
+
+namespace {
+
+unsigned modeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+// A file system without extended entries stores no ACL attribute at all.
+bool hasExtendedAcl(const QString& path)
+{
+    return ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", nullptr, 0) >= 0;
+}
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(saved_); }
+
+private:
+    mode_t saved_;
+};
+
+// A named entry for user 65534 that gives read and write.
+const qw::AccessSnapshot kSharedWithNobody{0664, "u::rw-,u:65534:rw-,g::r--,m::rw-,o::r--"};
+
+class AccessControlTest : public ::testing::Test {
+protected:
+    QString makeFile(const QString& name, const QByteArray& content = "data")
+    {
+        const QString path = home.file(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+    QString makeFolder(const QString& name)
+    {
+        const QString path = home.file(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    }
+    // True when the test folder's file system keeps named ACL entries.
+    bool aclsSupported(const QString& path)
+    {
+        return qw::RestoreAccess(path, kSharedWithNobody) && hasExtendedAcl(path);
+    }
+
+    TestHome home;
+};
+
+TEST_F(AccessControlTest, DenyLeavesNoRightButTheOwnersSearchOfAFolder)
+{
+    const QString file = makeFile("plain.txt");
+    const QString folder = makeFolder("folder");
+    ::chmod(QFile::encodeName(file).constData(), 0666);
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+
+    ASSERT_TRUE(qw::DenyEveryone(file));
+    ASSERT_TRUE(qw::DenyEveryone(folder));
+    EXPECT_EQ(modeOf(file), 0u);
+    EXPECT_EQ(modeOf(folder), 0100u);
+    EXPECT_TRUE(qw::IsDeniedToEveryone(file));
+    EXPECT_TRUE(qw::IsDeniedToEveryone(folder));
+}
+
+TEST_F(AccessControlTest, DenyChangesTheFolderItselfNotItsContent)
+{
+    const QString folder = makeFolder("folder");
+    const QString inside = makeFile("folder/inside.txt");
+    ::chmod(QFile::encodeName(inside).constData(), 0644);
+    ASSERT_TRUE(qw::DenyEveryone(folder));
+    EXPECT_EQ(modeOf(inside), 0644u);
+}
+
+TEST_F(AccessControlTest, GrantGivesOrdinaryPermissionsByTheUmaskNeverWorldWritable)
+{
+    struct Case {
+        mode_t umask;
+        unsigned file;
+        unsigned folder;
+    };
+    const Case cases[] = {
+        {022, 0644, 0755},
+        {002, 0664, 0775},
+        {000, 0664, 0775},  // others never write, whatever the umask
+        {077, 0600, 0700},
+        {0777, 0600, 0700},  // the owner always reads and writes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.umask);
+        const QString file = makeFile("file.txt");
+        const QString folder = makeFolder("folder");
+        ASSERT_TRUE(qw::DenyEveryone(file));
+        ASSERT_TRUE(qw::DenyEveryone(folder));
+        {
+            ScopedUmask mask(c.umask);
+            ASSERT_TRUE(qw::GrantEveryone(file));
+            ASSERT_TRUE(qw::GrantEveryone(folder));
+        }
+        EXPECT_EQ(modeOf(file), c.file);
+        EXPECT_EQ(modeOf(folder), c.folder);
+        EXPECT_FALSE(qw::IsDeniedToEveryone(file));
+    }
+}
+
+TEST_F(AccessControlTest, DenyAndGrantReplaceNamedAclEntries)
+{
+    const QString file = makeFile("shared.txt");
+    if (!aclsSupported(file))
+        GTEST_SKIP() << "the test folder's file system keeps no ACLs";
+
+    ASSERT_TRUE(qw::DenyEveryone(file));
+    EXPECT_FALSE(hasExtendedAcl(file));
+    EXPECT_EQ(modeOf(file), 0u);
+
+    ASSERT_TRUE(qw::RestoreAccess(file, kSharedWithNobody));
+    ASSERT_TRUE(hasExtendedAcl(file));
+    ScopedUmask mask(022);
+    ASSERT_TRUE(qw::GrantEveryone(file));
+    EXPECT_FALSE(hasExtendedAcl(file));
+    EXPECT_EQ(modeOf(file), 0644u);
+}
+
+TEST_F(AccessControlTest, SnapshotPutsBackModeAndAcl)
+{
+    const QString file = makeFile("shared.txt");
+    const bool acls = aclsSupported(file);
+    if (!acls)
+        ::chmod(QFile::encodeName(file).constData(), 0640);
+    const auto before = qw::SaveAccess(file);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(!before->acl.isEmpty(), acls);
+
+    ASSERT_TRUE(qw::DenyEveryone(file));
+    ASSERT_TRUE(qw::RestoreAccess(file, *before));
+    const auto after = qw::SaveAccess(file);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->mode, before->mode);
+    EXPECT_EQ(after->acl, before->acl);
+    EXPECT_EQ(hasExtendedAcl(file), acls);
+}
+
+TEST_F(AccessControlTest, NamesReachTheSystemAsTheyAre)
+{
+    const QString names[] = {"a b.txt", "quote\"d'.txt", "x&y;z", "-rf", "--help", "中文 名字", "$(id)`id`"};
+    const QString folder = makeFolder("names");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = makeFile("names/" + name);
+        ::chmod(QFile::encodeName(file).constData(), 0644);
+        ASSERT_TRUE(qw::DenyEveryone(file));
+        EXPECT_EQ(modeOf(file), 0u);
+        ASSERT_TRUE(qw::GrantEveryone(file));
+        EXPECT_NE(modeOf(file), 0u);
+    }
+    // Nothing else appeared beside them (no word of a name ran as a command).
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              std::size(names));
+}
+
+TEST_F(AccessControlTest, FailuresChangeNothing)
+{
+    EXPECT_FALSE(qw::DenyEveryone(home.file("missing")));
+    EXPECT_FALSE(qw::GrantEveryone(home.file("missing")));
+    EXPECT_FALSE(qw::SaveAccess(home.file("missing")).has_value());
+    EXPECT_FALSE(qw::IsDeniedToEveryone(home.file("missing")));
+
+    const QString file = makeFile("file.txt");
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    qw::InjectAccessControlFailures(2);
+    EXPECT_FALSE(qw::DenyEveryone(file));
+    EXPECT_FALSE(qw::GrantEveryone(file));
+    EXPECT_EQ(modeOf(file), 0644u);
+    EXPECT_TRUE(qw::DenyEveryone(file));
+}
+
+}  // namespace
