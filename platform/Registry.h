@@ -3,6 +3,8 @@
 // The six registry functions with their Win32 semantics, over the hive
 // registry.db in the data root. Names and string data are ANSI bytes of the
 // configured code page; key and value names compare without regard to case.
+// The format of the hive and the autostart mirror are described in
+// docs/formats.md.
 
 #include <QByteArray>
 #include <cstdint>
@@ -28,6 +30,7 @@ inline constexpr DWORD REG_DWORD = 4;
 
 inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 inline constexpr REGSAM KEY_SET_VALUE = 0x0002;
+inline constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
 inline constexpr REGSAM DELETE = 0x00010000;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
@@ -36,9 +39,14 @@ inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_ACCESS_DENIED = 5;
 inline constexpr LONG ERROR_INVALID_HANDLE = 6;
 inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
+inline constexpr LONG ERROR_BAD_PATHNAME = 161;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_BADDB = 1009;
+inline constexpr LONG ERROR_CANTOPEN = 1011;
+inline constexpr LONG ERROR_CANTREAD = 1012;
+inline constexpr LONG ERROR_CANTWRITE = 1013;
 inline constexpr LONG ERROR_REGISTRY_CORRUPT = 1015;
+inline constexpr LONG ERROR_KEY_DELETED = 1018;
 
 LONG RegOpenKeyExA(HKEY key, const QByteArray& subKey, DWORD options, REGSAM desired, HKEY* result);
 LONG RegCreateKeyA(HKEY key, const QByteArray& subKey, HKEY* result);
@@ -49,6 +57,9 @@ LONG RegQueryValueExA(HKEY key, const QByteArray& valueName, DWORD* reserved, DW
                       std::uint8_t* data, DWORD* size);
 LONG RegSetValueExA(HKEY key, const QByteArray& valueName, DWORD reserved, DWORD type,
                     const std::uint8_t* data, DWORD size);
+// Removes one value; the only way besides deleting its key to end an
+// autostart entry.
+LONG RegDeleteValueA(HKEY key, const QByteArray& valueName);
 LONG RegCloseKey(HKEY key);
 
 }  // namespace qw

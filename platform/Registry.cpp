@@ -1,0 +1,334 @@
+#include "platform/Registry.h"
+
+#include "platform/registry/AutostartMirror.h"
+#include "platform/registry/Hive.h"
+#include "platform/registry/KeyHandles.h"
+
+#include <QList>
+#include <cstring>
+
+namespace qw {
+
+using registry::AddKeyHandle;
+using registry::FindKeyHandle;
+using registry::Hive;
+using registry::KeyId;
+using registry::OpenKey;
+
+namespace {
+
+bool IsPredefined(HKEY key) { return key >= HKEY_CLASSES_ROOT && key <= HKEY_DYN_DATA; }
+
+// The ANSI functions see C strings: a name ends at its first zero byte.
+QByteArray CString(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    return end < 0 ? bytes : bytes.left(end);
+}
+
+// "a\b\c" → {"a","b","c"}; "" → {}; an empty key name inside is refused.
+LONG SplitSubKey(const QByteArray& subKey, QList<QByteArray>* names)
+{
+    names->clear();
+    const QByteArray path = CString(subKey);
+    if (path.isEmpty())
+        return ERROR_SUCCESS;
+    for (const QByteArray& name : path.split('\\')) {
+        if (name.isEmpty())
+            return ERROR_BAD_PATHNAME;
+        names->append(name);
+    }
+    return ERROR_SUCCESS;
+}
+
+// A handle in the current hive: a predefined root with every right, or an
+// open key of this process.
+struct Target {
+    KeyId id = 0;
+    REGSAM access = 0;
+    bool predefined = false;
+};
+
+LONG Resolve(HKEY key, const QString& hivePath, Target* target)
+{
+    if (IsPredefined(key)) {
+        *target = Target{registry::RootKeyId(key), KEY_ALL_ACCESS, true};
+        return ERROR_SUCCESS;
+    }
+    const std::optional<OpenKey> open = FindKeyHandle(key);
+    if (!open || open->hive != hivePath)  // closed, never given, or of another data root
+        return ERROR_INVALID_HANDLE;
+    *target = Target{open->id, open->access, false};
+    return ERROR_SUCCESS;
+}
+
+// A key opened by another handle may since have been deleted.
+LONG CheckAlive(Hive& hive, const Target& target)
+{
+    if (target.predefined)
+        return ERROR_SUCCESS;
+    bool exists = false;
+    const LONG result = hive.KeyExists(target.id, &exists);
+    if (result != ERROR_SUCCESS)
+        return result;
+    return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+// Walks `names` below `from`; creates what is missing when `create`.
+LONG Walk(Hive& hive, KeyId from, const QList<QByteArray>& names, bool create, KeyId* found)
+{
+    KeyId current = from;
+    for (const QByteArray& name : names) {
+        KeyId child = 0;
+        LONG result = hive.FindChild(current, name, &child);
+        if (result == ERROR_SUCCESS && child == 0)
+            result = create ? hive.AddChild(current, name, &child) : ERROR_FILE_NOT_FOUND;
+        if (result != ERROR_SUCCESS)
+            return result;
+        current = child;
+    }
+    *found = current;
+    return ERROR_SUCCESS;
+}
+
+bool IsRunKey(Hive& hive, KeyId id)
+{
+    KeyId root = 0;
+    QList<QByteArray> folds;
+    if (hive.PathOf(id, &root, &folds) != ERROR_SUCCESS)
+        return false;
+    return registry::IsRunKey(HKEY_CLASSES_ROOT + static_cast<HKEY>(root - 1), folds);
+}
+
+// Runs `work` in one transaction of the current hive.
+template <class Work>
+LONG InTransaction(bool write, Work&& work)
+{
+    const QString path = Hive::CurrentPath();
+    Hive hive(path);
+    if (hive.status() != ERROR_SUCCESS)
+        return hive.status();
+    if (const LONG result = hive.Begin(write); result != ERROR_SUCCESS)
+        return result;
+    const LONG result = work(hive, path);
+    if (result != ERROR_SUCCESS)
+        return result;  // the hive rolls back
+    return hive.Commit();
+}
+
+}  // namespace
+
+LONG RegOpenKeyExA(HKEY key, const QByteArray& subKey, DWORD /*options*/, REGSAM desired, HKEY* result)
+{
+    if (result == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    if (key == HKEY_DYN_DATA)
+        return ERROR_INVALID_HANDLE;
+    QList<QByteArray> names;
+    if (const LONG split = SplitSubKey(subKey, &names); split != ERROR_SUCCESS)
+        return split;
+    if (key == HKEY_PERFORMANCE_DATA) {
+        if (!names.isEmpty())
+            return ERROR_FILE_NOT_FOUND;
+        *result = key;
+        return ERROR_SUCCESS;
+    }
+    OpenKey opened;
+    const LONG code = InTransaction(false, [&](Hive& hive, const QString& path) {
+        Target target;
+        LONG r = Resolve(key, path, &target);
+        if (r == ERROR_SUCCESS)
+            r = CheckAlive(hive, target);
+        if (r == ERROR_SUCCESS)
+            r = Walk(hive, target.id, names, false, &opened.id);
+        opened.hive = path;
+        opened.access = desired;
+        return r;
+    });
+    if (code == ERROR_SUCCESS)
+        *result = AddKeyHandle(opened);
+    return code;
+}
+
+LONG RegCreateKeyA(HKEY key, const QByteArray& subKey, HKEY* result)
+{
+    if (result == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    if (key == HKEY_DYN_DATA)
+        return ERROR_INVALID_HANDLE;
+    QList<QByteArray> names;
+    if (const LONG split = SplitSubKey(subKey, &names); split != ERROR_SUCCESS)
+        return split;
+    if (key == HKEY_PERFORMANCE_DATA) {
+        if (!names.isEmpty())
+            return ERROR_ACCESS_DENIED;
+        *result = key;
+        return ERROR_SUCCESS;
+    }
+    OpenKey opened;
+    const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
+        Target target;
+        LONG r = Resolve(key, path, &target);
+        if (r == ERROR_SUCCESS)
+            r = CheckAlive(hive, target);
+        if (r == ERROR_SUCCESS && !names.isEmpty() && !(target.access & KEY_CREATE_SUB_KEY))
+            r = ERROR_ACCESS_DENIED;
+        if (r == ERROR_SUCCESS)
+            r = Walk(hive, target.id, names, true, &opened.id);
+        opened.hive = path;
+        opened.access = KEY_ALL_ACCESS;
+        return r;
+    });
+    if (code != ERROR_SUCCESS)
+        return code;
+    // An empty sub-key opens nothing new: the caller gets its own handle back.
+    *result = names.isEmpty() ? key : AddKeyHandle(opened);
+    return ERROR_SUCCESS;
+}
+
+LONG RegDeleteKeyA(HKEY key, const QByteArray& subKey)
+{
+    if (key == HKEY_DYN_DATA)
+        return ERROR_INVALID_HANDLE;
+    if (key == HKEY_PERFORMANCE_DATA)
+        return ERROR_ACCESS_DENIED;
+    QList<QByteArray> names;
+    if (const LONG split = SplitSubKey(subKey, &names); split != ERROR_SUCCESS)
+        return split;
+    QList<QByteArray> runValues;
+    const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
+        Target target;
+        LONG r = Resolve(key, path, &target);
+        if (r == ERROR_SUCCESS)
+            r = CheckAlive(hive, target);
+        if (r != ERROR_SUCCESS)
+            return r;
+        if (target.predefined && names.isEmpty())
+            return ERROR_ACCESS_DENIED;  // a root key cannot go
+        KeyId doomed = 0;
+        if (r = Walk(hive, target.id, names, false, &doomed); r != ERROR_SUCCESS)
+            return r;
+        bool hasChildren = false;
+        if (r = hive.HasChildren(doomed, &hasChildren); r != ERROR_SUCCESS)
+            return r;
+        if (hasChildren)
+            return ERROR_ACCESS_DENIED;
+        if (IsRunKey(hive, doomed) && (r = hive.ValueNames(doomed, &runValues)) != ERROR_SUCCESS)
+            return r;
+        return hive.DeleteKey(doomed);
+    });
+    if (code == ERROR_SUCCESS) {
+        for (const QByteArray& name : runValues)
+            registry::RemoveRunValue(name);
+    }
+    return code;
+}
+
+LONG RegQueryValueExA(HKEY key, const QByteArray& valueName, DWORD* reserved, DWORD* type, std::uint8_t* data,
+                      DWORD* size)
+{
+    if (reserved != nullptr || (data != nullptr && size == nullptr))
+        return ERROR_INVALID_PARAMETER;
+    if (key == HKEY_DYN_DATA)
+        return ERROR_INVALID_HANDLE;
+    if (key == HKEY_PERFORMANCE_DATA)
+        return ERROR_FILE_NOT_FOUND;
+    std::optional<registry::StoredValue> value;
+    const LONG code = InTransaction(false, [&](Hive& hive, const QString& path) {
+        Target target;
+        LONG r = Resolve(key, path, &target);
+        if (r == ERROR_SUCCESS && !(target.access & KEY_QUERY_VALUE))
+            r = ERROR_ACCESS_DENIED;
+        if (r == ERROR_SUCCESS)
+            r = CheckAlive(hive, target);
+        if (r == ERROR_SUCCESS)
+            r = hive.ReadValue(target.id, CString(valueName), &value);
+        if (r == ERROR_SUCCESS && !value)
+            r = ERROR_FILE_NOT_FOUND;
+        return r;
+    });
+    if (code != ERROR_SUCCESS)
+        return code;
+    const DWORD needed = static_cast<DWORD>(value->data.size());
+    if (type != nullptr)
+        *type = value->type;
+    if (data != nullptr && *size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (data != nullptr && needed > 0)
+        std::memcpy(data, value->data.constData(), needed);
+    if (size != nullptr)
+        *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExA(HKEY key, const QByteArray& valueName, DWORD /*reserved*/, DWORD type,
+                    const std::uint8_t* data, DWORD size)
+{
+    if (data == nullptr && size > 0)
+        return ERROR_INVALID_PARAMETER;
+    if (key == HKEY_DYN_DATA)
+        return ERROR_INVALID_HANDLE;
+    if (key == HKEY_PERFORMANCE_DATA)
+        return ERROR_ACCESS_DENIED;
+    const QByteArray name = CString(valueName);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), data ? static_cast<qsizetype>(size) : 0);
+    bool runKey = false;
+    const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
+        Target target;
+        LONG r = Resolve(key, path, &target);
+        if (r == ERROR_SUCCESS && !(target.access & KEY_SET_VALUE))
+            r = ERROR_ACCESS_DENIED;
+        if (r == ERROR_SUCCESS)
+            r = CheckAlive(hive, target);
+        if (r == ERROR_SUCCESS)
+            r = hive.WriteValue(target.id, name, type, bytes);
+        runKey = r == ERROR_SUCCESS && IsRunKey(hive, target.id);
+        return r;
+    });
+    if (code == ERROR_SUCCESS && runKey)
+        registry::MirrorRunValue(name, type, bytes);
+    return code;
+}
+
+LONG RegDeleteValueA(HKEY key, const QByteArray& valueName)
+{
+    if (key == HKEY_DYN_DATA)
+        return ERROR_INVALID_HANDLE;
+    if (key == HKEY_PERFORMANCE_DATA)
+        return ERROR_ACCESS_DENIED;
+    const QByteArray name = CString(valueName);
+    bool runKey = false;
+    const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
+        Target target;
+        LONG r = Resolve(key, path, &target);
+        if (r == ERROR_SUCCESS && !(target.access & KEY_SET_VALUE))
+            r = ERROR_ACCESS_DENIED;
+        if (r == ERROR_SUCCESS)
+            r = CheckAlive(hive, target);
+        bool existed = false;
+        if (r == ERROR_SUCCESS)
+            r = hive.DeleteValue(target.id, name, &existed);
+        if (r == ERROR_SUCCESS && !existed)
+            r = ERROR_FILE_NOT_FOUND;
+        runKey = r == ERROR_SUCCESS && IsRunKey(hive, target.id);
+        return r;
+    });
+    if (code == ERROR_SUCCESS && runKey)
+        registry::RemoveRunValue(name);
+    return code;
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    if (key == HKEY_DYN_DATA)
+        return ERROR_INVALID_HANDLE;
+    if (IsPredefined(key))
+        return ERROR_SUCCESS;
+    return registry::RemoveKeyHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+}  // namespace qw

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+
+namespace qw::registry {
+
+using KeyId = qint64;
+
+struct StoredValue {
+    DWORD type = 0;
+    QByteArray data;
+};
+
+// One connection to the hive file, open for one registry call. Every
+// operation answers a Win32 result code; a damaged file answers ERROR_BADDB
+// or ERROR_REGISTRY_CORRUPT.
+class Hive final {
+public:
+    // Opens the hive at `path`, creating its tables and root keys when missing.
+    explicit Hive(const QString& path);
+    ~Hive();
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    static QString CurrentPath();  // registry.db in the data root
+
+    [[nodiscard]] LONG status() const { return status_; }
+
+    // A write transaction takes the write lock at once, so that two processes
+    // never both read and then both write.
+    [[nodiscard]] LONG Begin(bool write);
+    [[nodiscard]] LONG Commit();
+
+    [[nodiscard]] LONG KeyExists(KeyId id, bool* exists);
+    // `*child` is 0 when the key has no such subkey.
+    [[nodiscard]] LONG FindChild(KeyId parent, const QByteArray& name, KeyId* child);
+    [[nodiscard]] LONG AddChild(KeyId parent, const QByteArray& name, KeyId* child);
+    [[nodiscard]] LONG HasChildren(KeyId id, bool* has);
+    [[nodiscard]] LONG DeleteKey(KeyId id);
+    // Folded names of the key and its ancestors, the key's own last; `*root`
+    // is the id of the root key the chain starts under.
+    [[nodiscard]] LONG PathOf(KeyId id, KeyId* root, QList<QByteArray>* folds);
+
+    [[nodiscard]] LONG ReadValue(KeyId key, const QByteArray& name, std::optional<StoredValue>* value);
+    [[nodiscard]] LONG WriteValue(KeyId key, const QByteArray& name, DWORD type, const QByteArray& data);
+    [[nodiscard]] LONG DeleteValue(KeyId key, const QByteArray& name, bool* existed);
+    [[nodiscard]] LONG ValueNames(KeyId key, QList<QByteArray>* names);
+
+private:
+    LONG Open(const QString& path);
+    LONG Exec(const char* sql, LONG failure);
+    LONG CreateSchema();
+    void Rollback();
+
+    sqlite3* db_ = nullptr;
+    LONG status_ = ERROR_SUCCESS;
+    bool inTransaction_ = false;
+    bool writing_ = false;
+};
+
+// The key id under which a predefined root's tree is stored.
+KeyId RootKeyId(HKEY root);
+
+}  // namespace qw::registry
