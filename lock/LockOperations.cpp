@@ -1,0 +1,113 @@
+#include "lock/LockOperations.h"
+
+#include "lock/LockTarget.h"
+#include "platform/AccessControl.h"
+#include "platform/CodePage.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qw {
+
+namespace {
+
+constexpr int TrailerCharacters = 6;
+
+// Denies everyone the object; on failure puts its old access back.
+bool denyOrRestore(const QString& path)
+{
+    const auto before = SaveAccess(path);
+    if (!before)
+        return false;
+    if (DenyEveryone(path))
+        return true;
+    (void)RestoreAccess(path, *before);
+    return false;
+}
+
+}  // namespace
+
+QByteArray LockTrailerOf(const QString& password) { return ToAnsi(password.left(TrailerCharacters)); }
+
+LockOutcome LockFolder(const QString& folder, const QString& password)
+{
+    const QString passwordFile = PasswordFilePath(folder);
+    if (!RewriteFileAtomically(passwordFile, JoinCrLfLines({password}), FileAccess::OwnerOnly))
+        return LockOutcome::StoreFailed;
+    if (denyOrRestore(folder))
+        return LockOutcome::Locked;
+    QFile::remove(passwordFile);
+    return LockOutcome::DenyFailed;
+}
+
+LockOutcome LockFile(const QString& file, const QString& password)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return LockOutcome::StoreFailed;
+    const qint64 size = info.size();
+    if (!AppendToFile(file, LockTrailerOf(password))) {
+        QFile::resize(file, size);
+        return LockOutcome::StoreFailed;
+    }
+    if (denyOrRestore(file))
+        return LockOutcome::Locked;
+    QFile::resize(file, size);
+    return LockOutcome::DenyFailed;
+}
+
+UnlockOutcome UnlockFolder(const QString& folder, const QString& password)
+{
+    const QString passwordFile = PasswordFilePath(folder);
+    const RawLines stored = ReadRawLines(passwordFile);
+    if (stored.status != ReadStatus::Ok)
+        return UnlockOutcome::Failed;
+    const QString storedPassword = stored.lines.isEmpty() ? QString() : FromAnsi(stored.lines.last());
+    if (storedPassword != password)
+        return UnlockOutcome::WrongPassword;
+
+    const auto before = SaveAccess(folder);
+    if (!before)
+        return UnlockOutcome::Failed;
+    if (GrantEveryone(folder) && QFile::remove(passwordFile))
+        return UnlockOutcome::Unlocked;
+    (void)RestoreAccess(folder, *before);
+    return UnlockOutcome::Failed;
+}
+
+UnlockOutcome UnlockFile(const QString& file, const QString& password)
+{
+    if (password.size() < TrailerCharacters)
+        return UnlockOutcome::WrongPassword;
+    const QByteArray trailer = LockTrailerOf(password);
+    const auto before = SaveAccess(file);
+    if (!before)
+        return UnlockOutcome::Failed;
+    // Any way out but success leaves the file denied as it was.
+    const auto undo = [&](UnlockOutcome outcome) {
+        (void)RestoreAccess(file, *before);
+        return outcome;
+    };
+    if (!GrantEveryone(file))
+        return undo(UnlockOutcome::Failed);
+
+    QFile object(file);
+    if (!object.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return undo(UnlockOutcome::Failed);
+    const qint64 contentSize = object.size() - trailer.size();
+    if (contentSize < 0 || !object.seek(contentSize))
+        return undo(UnlockOutcome::Failed);
+    const QByteArray tail = object.read(trailer.size());
+    if (tail.size() != trailer.size())
+        return undo(UnlockOutcome::Failed);
+    if (tail != trailer)
+        return undo(UnlockOutcome::WrongPassword);
+    // Cutting the trailer off in place cannot lose the content, unlike a
+    // rewrite of the whole file.
+    if (!object.resize(contentSize))
+        return undo(UnlockOutcome::Failed);
+    return UnlockOutcome::Unlocked;
+}
+
+}  // namespace qw

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qw {
+
+// The steps of a lock and an unlock after the dialog's checks: storing the
+// password with the object, denying or granting everyone, and taking the
+// stored password away again. Every failure leaves the object as it was
+// before the operation.
+
+// The first six characters of the password in the ANSI code page, appended
+// to a locked file with no length or marker (6 to 12 bytes in GB18030).
+QByteArray LockTrailerOf(const QString& password);
+
+enum class LockOutcome {
+    Locked,
+    StoreFailed,  // the password could not be stored; nothing changed
+    DenyFailed,   // the object could not be denied; the stored password was taken away again
+};
+
+// Writes the whole password as one CR LF line into the folder's password
+// file (owner-only, atomically), then denies everyone the folder.
+LockOutcome LockFolder(const QString& folder, const QString& password);
+// Appends the password's trailer to the file, then denies everyone the file.
+LockOutcome LockFile(const QString& file, const QString& password);
+
+enum class UnlockOutcome { Unlocked, WrongPassword, Failed };
+
+// The last line of the password file must equal the whole password; then
+// everyone is granted the folder and the password file is deleted.
+UnlockOutcome UnlockFolder(const QString& folder, const QString& password);
+// The file's last bytes must be the trailer of the password's first six
+// characters (a shorter password is always wrong); then the file is granted
+// and cut back to its content, byte for byte as before the lock.
+UnlockOutcome UnlockFile(const QString& file, const QString& password);
+
+}  // namespace qw
