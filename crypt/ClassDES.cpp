@@ -1,0 +1,21 @@
+#include "crypt/ClassDES.h"
+
+#include "crypt/Module1.h"
+#include "crypt/RAZEDI_Main.h"
+
+namespace qw {
+
+void* ClassDES::QueryInterface(const QUuid& iid)
+{
+    return iid == _ClassDES::IID ? static_cast<_ClassDES*>(this) : nullptr;
+}
+
+Variant ClassDES::ShowMyFrm(bool& DESType)
+{
+    Module1().CurDESType = DESType;
+    RAZEDI_Main dialog;  // no owner window; a fresh dialog for every showing
+    dialog.exec();
+    return {};
+}
+
+}  // namespace qw
