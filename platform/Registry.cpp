@@ -276,7 +276,7 @@ LONG RegSetValueExA(HKEY key, const QByteArray& valueName, DWORD /*reserved*/, D
         return ERROR_ACCESS_DENIED;
     const QByteArray name = CString(valueName);
     const QByteArray bytes(reinterpret_cast<const char*>(data), data ? static_cast<qsizetype>(size) : 0);
-    bool runKey = false;
+    QByteArray runValue;  // the stored spelling, when the key is a Run key
     const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
         Target target;
         LONG r = Resolve(key, path, &target);
@@ -286,11 +286,12 @@ LONG RegSetValueExA(HKEY key, const QByteArray& valueName, DWORD /*reserved*/, D
             r = CheckAlive(hive, target);
         if (r == ERROR_SUCCESS)
             r = hive.WriteValue(target.id, name, type, bytes);
-        runKey = r == ERROR_SUCCESS && IsRunKey(hive, target.id);
+        if (r == ERROR_SUCCESS && IsRunKey(hive, target.id))
+            r = hive.StoredValueName(target.id, name, &runValue);
         return r;
     });
-    if (code == ERROR_SUCCESS && runKey)
-        registry::MirrorRunValue(name, type, bytes);
+    if (code == ERROR_SUCCESS && !runValue.isEmpty())
+        registry::MirrorRunValue(runValue, type, bytes);
     return code;
 }
 
@@ -301,7 +302,7 @@ LONG RegDeleteValueA(HKEY key, const QByteArray& valueName)
     if (key == HKEY_PERFORMANCE_DATA)
         return ERROR_ACCESS_DENIED;
     const QByteArray name = CString(valueName);
-    bool runKey = false;
+    QByteArray runValue;  // the stored spelling, when the key is a Run key
     const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
         Target target;
         LONG r = Resolve(key, path, &target);
@@ -309,16 +310,17 @@ LONG RegDeleteValueA(HKEY key, const QByteArray& valueName)
             r = ERROR_ACCESS_DENIED;
         if (r == ERROR_SUCCESS)
             r = CheckAlive(hive, target);
+        if (r == ERROR_SUCCESS && IsRunKey(hive, target.id))
+            r = hive.StoredValueName(target.id, name, &runValue);
         bool existed = false;
         if (r == ERROR_SUCCESS)
             r = hive.DeleteValue(target.id, name, &existed);
         if (r == ERROR_SUCCESS && !existed)
             r = ERROR_FILE_NOT_FOUND;
-        runKey = r == ERROR_SUCCESS && IsRunKey(hive, target.id);
         return r;
     });
-    if (code == ERROR_SUCCESS && runKey)
-        registry::RemoveRunValue(name);
+    if (code == ERROR_SUCCESS && !runValue.isEmpty())
+        registry::RemoveRunValue(runValue);
     return code;
 }
 

@@ -297,4 +297,12 @@ LONG Hive::ValueNames(KeyId key, QList<QByteArray>* names)
     return ResultOf(select.code(), ERROR_CANTREAD);
 }
 
+LONG Hive::StoredValueName(KeyId key, const QByteArray& name, QByteArray* stored)
+{
+    Statement select(db_, "SELECT name FROM reg_values WHERE key = ? AND fold = ?");
+    select.Bind(1, key).Bind(2, FoldName(name));
+    *stored = select.Next() ? select.Blob(0) : QByteArray();
+    return ResultOf(select.code(), ERROR_CANTREAD);
+}
+
 }  // namespace qw::registry

@@ -52,6 +52,8 @@ public:
     [[nodiscard]] LONG WriteValue(KeyId key, const QByteArray& name, DWORD type, const QByteArray& data);
     [[nodiscard]] LONG DeleteValue(KeyId key, const QByteArray& name, bool* existed);
     [[nodiscard]] LONG ValueNames(KeyId key, QList<QByteArray>* names);
+    // The spelling a value's name was first written with; empty when missing.
+    [[nodiscard]] LONG StoredValueName(KeyId key, const QByteArray& name, QByteArray* stored);
 
 private:
     LONG Open(const QString& path);
