@@ -1,10 +1,13 @@
 #pragma once
 
+#include "crypt/engine/Bitslice.h"
 #include "crypt/engine/CipherTables.h"
 #include "crypt/engine/ProgressTarget.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace qw {
 
@@ -40,7 +43,7 @@ public:
 
 private:
     CipherTables tables_{};
-    bool fastPathReady_ = false;
+    std::optional<BitslicePlan> plan_;  // the fast path, once the tables allow it
     ProgressTarget* progress_ = nullptr;
     int threads_ = 0;
 };
