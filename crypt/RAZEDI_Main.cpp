@@ -49,6 +49,9 @@ RAZEDI_Main::RAZEDI_Main(QWidget* parent)
     ui_->Frame6->hide();
     for (QLineEdit* box : {ui_->PassTxt_0, ui_->PassTxt_1, ui_->De_PassTxt})
         MaskPasswordBox(box);
+    // Enter in a password box presses nothing: each step is its own click.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
 
     encryption_ = Side{ui_->MyOpenMing,
                        ui_->Btn_Encrypting,
@@ -156,9 +159,18 @@ void RAZEDI_Main::OpenPasswordFrame(const Side& side)
     OutputBytes = QByteArray(InputBytes.size(), '\0');
     Module1().CurPassword.clear();
     side.abandon->setEnabled(true);
-    side.frame->show();
-    side.frame->raise();
+    ShowPasswordFrame(side.frame, true);
     side.firstBox->setFocus();
+}
+
+// A shown password frame covers both sides; the covered frames are hidden
+// too, so that the keyboard cannot reach their buttons either.
+void RAZEDI_Main::ShowPasswordFrame(QGroupBox* frame, bool shown)
+{
+    frame->setVisible(shown);
+    frame->raise();
+    ui_->Frame1->setVisible(!shown);
+    ui_->Frame2->setVisible(!shown);
 }
 
 int RAZEDI_Main::MinimumPasswordLength() const { return Module1().CurDESType ? 16 : 8; }
@@ -196,7 +208,7 @@ void RAZEDI_Main::Command1_Click()
     Switch(ui_->Btn_Encrypting);
     ui_->PassTxt_0->clear();
     ui_->PassTxt_1->clear();
-    ui_->Frame5->hide();
+    ShowPasswordFrame(ui_->Frame5, false);
 }
 
 void RAZEDI_Main::De_Pass_In_Click()
@@ -211,7 +223,7 @@ void RAZEDI_Main::De_Pass_In_Click()
     Decrypt();
     Notify(this, kDecryptedText);
     ui_->De_PassTxt->clear();
-    ui_->Frame6->hide();
+    ShowPasswordFrame(ui_->Frame6, false);
     Switch(ui_->Ming_Save);
     ui_->Ming_Save->setFocus();
     Switch(ui_->Btn_DeEncrypting);
@@ -256,7 +268,7 @@ void RAZEDI_Main::Abandon(const Side& side)
         ui_->PassTxt_1->clear();
     side.transform->setEnabled(false);
     side.open->setEnabled(true);
-    side.frame->hide();
+    ShowPasswordFrame(side.frame, false);
 }
 
 // The file is replaced whole through a temporary file: a failed save leaves

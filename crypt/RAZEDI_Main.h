@@ -52,6 +52,7 @@ private:
     void Form_Load();
     void ReadFile(const Side& side);
     void OpenPasswordFrame(const Side& side);
+    void ShowPasswordFrame(QGroupBox* frame, bool shown);
     void Command1_Click();
     void De_Pass_In_Click();
     void Abandon(const Side& side);

@@ -235,39 +235,47 @@ TEST_F(RazediMainTest, EachStepLeavesTheSideInTheNextState)
     auto dialog = Open(Mode::Bits64);
     QWidget* d = dialog.get();
     const QString plain = WriteFile("a.txt", "some plaintext");
-    for (const SideNames* side : {&kEncryption, &kDecryption}) {
-        ReadInto(d, *side, plain);
-        EXPECT_EQ(StateOf(d, *side), "file read");
-        Click(d, side->transform);
-        EXPECT_EQ(StateOf(d, *side), "password entry");
-        EXPECT_EQ(d->focusWidget(), Box(d, side->firstBox));
-    }
-    Click(d, "De_Abandon");
-    ReadInto(d, kDecryption, plain);
-    Click(d, "Btn_DeEncrypting");
-    Box(d, "De_PassTxt")->setText("12345678");
-    Click(d, "De_Pass_In");
-    EXPECT_EQ(StateOf(d, kDecryption), "result ready");
-    EXPECT_EQ(d->focusWidget(), Get(d, "Ming_Save"));
-    EXPECT_TRUE(Box(d, "De_PassTxt")->text().isEmpty());
-    EXPECT_EQ(qw::Module1().CurPassword, "12345678");
+    ReadInto(d, kEncryption, plain);
+    EXPECT_EQ(StateOf(d, kEncryption), "file read");
+    Click(d, "Btn_Encrypting");
+    EXPECT_EQ(StateOf(d, kEncryption), "password entry");
+    EXPECT_EQ(StateOf(d, kDecryption), "idle");
+    EXPECT_EQ(d->focusWidget(), Box(d, "PassTxt_0"));
+    EXPECT_TRUE(qw::Module1().CurPassword.isEmpty());
+    // The frame covers both sides: neither mouse nor keyboard reaches them.
+    for (const char* covered : {"MyOpenMing", "Btn_Encrypting", "MyOpenMi"})
+        EXPECT_FALSE(Get(d, covered)->isVisible()) << covered;
+    EXPECT_TRUE(Get(d, "Command7")->isVisible());
 
     Box(d, "PassTxt_0")->setText("abcdefgh");
     Box(d, "PassTxt_1")->setText("abcdefgh");
     Click(d, "Command1");
     EXPECT_EQ(StateOf(d, kEncryption), "result ready");
+    EXPECT_TRUE(Get(d, "MyOpenMi")->isVisible());
     EXPECT_FALSE(Get(d, "Command2")->isEnabled());
     EXPECT_TRUE(Box(d, "PassTxt_0")->text().isEmpty());
     EXPECT_TRUE(Box(d, "PassTxt_1")->text().isEmpty());
+    EXPECT_EQ(qw::Module1().CurPassword, "abcdefgh");
+
+    ReadInto(d, kDecryption, plain);
+    Click(d, "Btn_DeEncrypting");
+    EXPECT_EQ(StateOf(d, kDecryption), "password entry");
+    EXPECT_EQ(d->focusWidget(), Box(d, "De_PassTxt"));
+    EXPECT_TRUE(qw::Module1().CurPassword.isEmpty());
+    Box(d, "De_PassTxt")->setText("12345678");
+    Click(d, "De_Pass_In");
+    EXPECT_EQ(StateOf(d, kDecryption), "result ready");
+    EXPECT_EQ(d->focusWidget(), Get(d, "Ming_Save"));
+    EXPECT_FALSE(Get(d, "De_Abandon")->isEnabled());
+    EXPECT_TRUE(Box(d, "De_PassTxt")->text().isEmpty());
 
     SaveTo(d, kEncryption, home.file("out.des"));
     EXPECT_EQ(StateOf(d, kEncryption), "idle");
     EXPECT_EQ(StateOf(d, kDecryption), "result ready");
 
-    // A password frame opened again starts with no accepted password.
+    // Opening a frame again enables its abandon button again.
     ReadInto(d, kEncryption, plain);
     Click(d, "Btn_Encrypting");
-    EXPECT_TRUE(qw::Module1().CurPassword.isEmpty());
     EXPECT_TRUE(Get(d, "Command2")->isEnabled());
 }
 
