@@ -130,9 +130,9 @@ TEST_F(EventStoreTest, DayTextListsThatDaysLinesInFileOrder)
 
 TEST_F(EventStoreTest, ForeignBytesAndNulsNeverBreakReading)
 {
-    QByteArray bytes("(2011-1-23 8:05)\xff\xfe\x00x\r\n", 20);
-    bytes += QByteArray("\x00\x00\r\n(2011-1-23 9:00)ok\r\n", 23);
-    bytes += "\xc3\xa9t\xc3\xa9 (utf-8)\r\n";
+    const QByteArray bytes = QByteArrayLiteral("(2011-1-23 8:05)\xff\xfe\x00x\r\n"
+                                               "\x00\x00\r\n(2011-1-23 9:00)ok\r\n"
+                                               "\xc3\xa9t\xc3\xa9 (utf-8)\r\n");
     writeStore(bytes);
     const EventStoreRead read = ReadEventStore();
     ASSERT_TRUE(read.ok);
