@@ -33,7 +33,6 @@ void BarProgress::SetMax(int value)
 void BarProgress::ApplyRange()
 {
     bar_->setRange(min_, max_ > min_ ? max_ : min_ + 1);
-    lastShownMs_ = -1;
 }
 
 void BarProgress::SetValue(int value)

@@ -35,7 +35,7 @@ private:
     ProgressTarget* tap_ = nullptr;
     int min_ = 0;
     int max_ = 0;
-    qint64 lastShownMs_ = -1;  // -1: nothing shown since the range was set
+    qint64 lastShownMs_ = -1;  // -1: nothing shown yet
 };
 
 }  // namespace qw

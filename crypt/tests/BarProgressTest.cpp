@@ -56,12 +56,16 @@ TEST_F(BarProgressTest, ASingleBlockFillsTheBar)
     EXPECT_EQ(bar.value(), bar.maximum());
 }
 
-TEST_F(BarProgressTest, ANewRangeShowsItsFirstValueAtOnce)
+TEST_F(BarProgressTest, EveryPassEndsWithAFullBarWhileTheIntervalSpansPasses)
 {
-    Report(progress, 3);
-    Report(progress, 3);
-    EXPECT_EQ(shown.count(), 4);  // 0 and 16, twice
-    EXPECT_EQ(bar.value(), 16);
+    Report(progress, 3);  // 0 and the last block
+    Report(progress, 3);  // 0 comes within the interval; the bar already shows 16
+    nowMs += qw::BarProgress::RepaintIntervalMs;
+    Report(progress, 3);  // 0 again, and the last block
+    QList<int> values;
+    for (const QList<QVariant>& signal : shown)
+        values << signal.at(0).toInt();
+    EXPECT_EQ(values, QList<int>({0, 16, 0, 16}));
 }
 
 struct Recorder final : qw::ProgressTarget {
