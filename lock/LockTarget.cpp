@@ -13,9 +13,11 @@ ObjectKind KindOfObject(const QString& path)
     return path.contains(QLatin1Char('.')) ? ObjectKind::File : ObjectKind::Folder;
 }
 
-QString PasswordFilePath(const QString& folder)
+QString PasswordFilePath(const QString& folder) { return FileInFolder(folder, PasswordFileName); }
+
+QString FileInFolder(const QString& folder, const QString& name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + PasswordFileName : folder + QLatin1Char('/') + PasswordFileName;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 bool ObjectExists(const QString& path)

@@ -18,6 +18,10 @@ ObjectKind KindOfObject(const QString& path);
 // The folder's password file: the folder's path, "/" and PassTmp.kvt.
 QString PasswordFilePath(const QString& folder);
 
+// The path of `name` inside `folder`: one "/" between them, none added after
+// the root (how the file list names a picked file, too).
+QString FileInFolder(const QString& folder, const QString& name);
+
 // A folder or regular file whose name does not start with "." (hidden). Other
 // kinds of entry (devices, pipes, sockets) count as not existing either.
 bool ObjectExists(const QString& path);
