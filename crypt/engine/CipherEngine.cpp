@@ -1,5 +1,6 @@
 #include "crypt/engine/CipherEngine.h"
 
+#include "crypt/engine/OutputBuffer.h"
 #include "crypt/engine/ParallelBlocks.h"
 #include "crypt/engine/TableCipher.h"
 #include "platform/CodePage.h"
@@ -55,10 +56,8 @@ void CipherEngine::Transform(QByteArray& input, const CipherKey& key, QByteArray
         input.resize(padded);
         std::memset(input.data() + length, 0, padded - length);
     }
-    // A buffer of the right size that nobody else shares is reused; anything
-    // else is replaced without being copied or cleared first.
-    if (&output != &input && (output.size() != padded || !output.isDetached()))
-        output = QByteArray(padded, Qt::Uninitialized);
+    if (&output != &input)
+        PrepareOutputBuffer(output, padded);
     auto* out = reinterpret_cast<std::uint8_t*>(output.data());
     const auto* in = &output == &input ? out : reinterpret_cast<const std::uint8_t*>(input.constData());
 
