@@ -1,0 +1,132 @@
+// The planner's store and timer at their sizes of interest, with the goals
+// they are held to:
+//   a store of 32,767 events loads, rewrites and gets one minute scan each in
+//   under 50 ms;
+//   idle, with 1,000 events and none due, a minute of ticks (60) costs under
+//   0.2 % of one core, i.e. under 120 ms of CPU time.
+// Runs in a temporary data root; no command or sound is ever started.
+#include "app/planner/EventStore.h"
+#include "app/planner/PlannerTimer.h"
+#include "common/MessageBoxService.h"
+#include "common/PlannedEventLine.h"
+#include "platform/CommandRunner.h"
+#include "platform/SoundPlayer.h"
+#include "platform/TextFile.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kFullStore = 32767;
+constexpr int kIdleList = 1000;
+const QDate kToday(2011, 1, 23);
+
+// Today's events from noon on and events of later days, so that nothing falls
+// due in the morning minutes the benchmarks tick through.
+QStringList NotDueEvents(int count)
+{
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QDate day = i % 2 ? kToday : kToday.addDays(1 + i % 300);
+        lines.append(qw::BuildPlannedEventLine(day, QString::number(12 + i % 12), QString::number(i % 60),
+                                               QStringLiteral("给客户打电话，讨论第%1号合同的细节").arg(i)));
+    }
+    return lines;
+}
+
+class ListHost final : public qw::PlannerHost {
+public:
+    explicit ListHost(QStringList lines) : jobBase(std::move(lines)) {}
+    int EventCount() const override { return jobBase.size(); }
+    QString EventAt(int index) const override { return jobBase.at(index); }
+    void RemoveEvent(int index) override { jobBase.removeAt(index); }
+    void InsertEvent(int index, const QString& line) override { jobBase.insert(index, line); }
+    void AddDueEvent(const QString& line) override { finshjob.append(line); }
+    bool PreCloseSave() override { return qw::RewriteEventStore(jobBase); }
+    void ShowMainWindow() override {}
+    QWidget* DialogParent() override { return nullptr; }
+
+    QStringList jobBase;
+    QStringList finshjob;
+};
+
+void LoadStore(benchmark::State& state)
+{
+    if (!qw::RewriteEventStore(NotDueEvents(kFullStore)))
+        state.SkipWithError("cannot write the store");
+    for (auto _ : state) {
+        const qw::EventStoreRead read = qw::ReadEventStore();
+        benchmark::DoNotOptimize(read.lines.size());
+    }
+    state.SetLabel("32,767 events; goal < 50 ms");
+}
+BENCHMARK(LoadStore)->Unit(benchmark::kMillisecond);
+
+void RewriteStore(benchmark::State& state)
+{
+    const QStringList lines = NotDueEvents(kFullStore);
+    for (auto _ : state) {
+        if (!qw::RewriteEventStore(lines))
+            state.SkipWithError("cannot write the store");
+    }
+    state.SetLabel("32,767 events, synced to disk; goal < 50 ms");
+}
+BENCHMARK(RewriteStore)->Unit(benchmark::kMillisecond);
+
+void MinuteScan(benchmark::State& state)
+{
+    ListHost host(NotDueEvents(kFullStore));
+    qw::PlannerTimer timer(host);
+    QDateTime clock(kToday, QTime(0, 0, 59));
+    timer.Tick(clock);  // the start-up sweep, which finds nothing to move
+    for (auto _ : state) {
+        clock = clock.addSecs(60);  // every tick a new minute, so each one scans
+        timer.Tick(clock);
+    }
+    if (host.jobBase.size() != kFullStore)
+        state.SkipWithError("an event fell due");
+    state.SetLabel("32,767 events; goal < 50 ms");
+}
+BENCHMARK(MinuteScan)->Unit(benchmark::kMillisecond);
+
+// One minute of ticks: 60 seconds, one of them the minute's scan.
+void IdleMinute(benchmark::State& state)
+{
+    ListHost host(NotDueEvents(kIdleList));
+    qw::PlannerTimer timer(host);
+    QDateTime clock(kToday, QTime(0, 0, 59));
+    timer.Tick(clock);
+    for (auto _ : state) {
+        for (int second = 0; second < 60; ++second) {
+            clock = clock.addSecs(1);
+            timer.Tick(clock);
+        }
+    }
+    if (host.jobBase.size() != kIdleList)
+        state.SkipWithError("an event fell due");
+    state.SetLabel("CPU per minute of ticks; goal < 120 ms (0.2 % of a core)");
+}
+BENCHMARK(IdleMinute)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("QUENWICK_HOME", home.path().toLocal8Bit());
+    qw::RecordingCommandRunner commands;
+    qw::RecordingSoundPlayer sounds;
+    qw::ScriptedMessageBoxes boxes;
+    qw::SetCommandRunner(&commands);
+    qw::SetSoundPlayer(&sounds);
+    qw::SetMessageBoxService(&boxes);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return commands.started.isEmpty() ? 0 : 1;
+}
