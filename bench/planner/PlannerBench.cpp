@@ -72,7 +72,7 @@ void RewriteStore(benchmark::State& state)
         if (!qw::RewriteEventStore(lines))
             state.SkipWithError("cannot write the store");
     }
-    state.SetLabel("32,767 events, synced to disk; goal < 50 ms");
+    state.SetLabel("32,767 events, atomic replace; goal < 50 ms");
 }
 BENCHMARK(RewriteStore)->Unit(benchmark::kMillisecond);
 
