@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace qw {
+
+// The hiding tool's working files, in the order they are removed.
+inline constexpr const char* kWorkingFileNames[] = {"KvtTemp.tmp", "KvtPa.tmp"};
+
+// Deletes each working file in `folder` that is a plain, writable file of
+// its own; a symbolic link, a non-regular file or a read-only file is left
+// alone. Returns the files deleted. Never throws.
+std::vector<std::filesystem::path> RemoveWorkingFiles(const std::filesystem::path& folder);
+
+}  // namespace qw

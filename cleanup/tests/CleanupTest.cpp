@@ -1,0 +1,116 @@
+#include "cleanup/WorkingFileCleanup.h"
+
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void touch(const fs::path& path, const char* text = "\r\n")
+{
+    QFile file(QString::fromStdString(path.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The program lies in a folder whose path holds blanks, beside a file of
+// the same names one level up that must survive.
+class CleanupProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        outside = fs::path(home.root().toStdString()) / "Program Files";
+        folder = outside / "Quen wick";
+        fs::create_directories(folder);
+        fs::copy_file(QWRMOVE_PATH, folder / "QWRMove");
+        touch(outside / "KvtTemp.tmp", "not ours");
+    }
+
+    void runProgram()
+    {
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(outside.string()));
+        process.start(QString::fromStdString((folder / "QWRMove").string()), {});
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(process.readAllStandardError().isEmpty());
+    }
+
+    TestHome home;
+    fs::path outside;
+    fs::path folder;
+};
+
+TEST_F(CleanupProgram, DeletesExactlyTheWorkingFilesThatAreThere)
+{
+    const struct {
+        const char* label;
+        std::function<void(const fs::path&)> prepare;
+        std::set<std::string> remaining;
+    } cases[] = {
+        {"neither file", [](const fs::path&) {}, {"QWRMove", "KvtTemp.tmp.bak"}},
+        {"only KvtPa.tmp", [](const fs::path& f) { touch(f / "KvtPa.tmp"); }, {"QWRMove", "KvtTemp.tmp.bak"}},
+        {"both", [](const fs::path& f) {
+             touch(f / "KvtTemp.tmp", "a secret");
+             touch(f / "KvtPa.tmp");
+         }, {"QWRMove", "KvtTemp.tmp.bak"}},
+        {"a read-only result", [](const fs::path& f) {
+             touch(f / "KvtTemp.tmp");
+             fs::permissions(f / "KvtTemp.tmp", fs::perms::owner_read);
+             touch(f / "KvtPa.tmp");
+         }, {"QWRMove", "KvtTemp.tmp.bak", "KvtTemp.tmp"}},
+        {"a folder of that name", [](const fs::path& f) { fs::create_directory(f / "KvtPa.tmp"); },
+         {"QWRMove", "KvtTemp.tmp.bak", "KvtPa.tmp"}},
+        {"a link to a file elsewhere", [](const fs::path& f) {
+             fs::create_symlink(f.parent_path() / "KvtTemp.tmp", f / "KvtTemp.tmp");
+         }, {"QWRMove", "KvtTemp.tmp.bak", "KvtTemp.tmp"}},
+        {"a FIFO of that name", [](const fs::path& f) { ASSERT_EQ(mkfifo((f / "KvtPa.tmp").c_str(), 0600), 0); },
+         {"QWRMove", "KvtTemp.tmp.bak", "KvtPa.tmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename() != "QWRMove")
+                fs::remove_all(entry.path());
+        }
+        touch(folder / "KvtTemp.tmp.bak");
+        c.prepare(folder);
+        runProgram();
+        EXPECT_EQ(namesIn(folder), c.remaining);
+        EXPECT_TRUE(fs::exists(outside / "KvtTemp.tmp"));
+    }
+}
+
+TEST(RemoveWorkingFiles, ReportsTheFilesItDeletedInOrder)
+{
+    TestHome home;
+    const fs::path folder = home.root().toStdString();
+    touch(folder / "KvtPa.tmp");
+    touch(folder / "KvtTemp.tmp");
+    EXPECT_EQ(qw::RemoveWorkingFiles(folder), (std::vector<fs::path>{folder / "KvtTemp.tmp", folder / "KvtPa.tmp"}));
+    EXPECT_TRUE(qw::RemoveWorkingFiles(folder).empty());
+    EXPECT_TRUE(qw::RemoveWorkingFiles(folder / "missing").empty());
+}
+
+}  // namespace

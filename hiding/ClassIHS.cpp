@@ -1,0 +1,27 @@
+#include "hiding/ClassIHS.h"
+
+#include "hiding/KvtIHSFrm.h"
+#include "hiding/engine/MIHS.h"
+#include "platform/Folders.h"
+
+namespace qw {
+
+MIHS& LibraryModule()
+{
+    thread_local MIHS module{.WorkFolder = ModuleFolderOf(reinterpret_cast<const void*>(&LibraryModule))};
+    return module;
+}
+
+void* ClassIHS::QueryInterface(const QUuid& iid)
+{
+    return iid == _ClassIHS::IID ? static_cast<_ClassIHS*>(this) : nullptr;
+}
+
+Variant ClassIHS::ShowMyForm(QString&)
+{
+    KvtIHSFrm form(LibraryModule());
+    form.exec();
+    return {};
+}
+
+}  // namespace qw

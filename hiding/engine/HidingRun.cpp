@@ -1,0 +1,285 @@
+#include "hiding/engine/HidingRun.h"
+
+#include "hiding/engine/BitEmbedding.h"
+#include "hiding/engine/BitmapFields.h"
+#include "hiding/engine/ChunkGeometry.h"
+#include "hiding/engine/EmbedHeader.h"
+#include "hiding/engine/MIHS.h"
+#include "hiding/engine/WorkingFiles.h"
+#include "platform/CodePage.h"
+
+#include <QSaveFile>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace qw {
+
+namespace {
+
+// Runs stream through buffers of about this size, whatever the file sizes.
+constexpr std::int64_t kBlockBytes = 1 << 20;
+
+using Bytes = std::vector<std::uint8_t>;
+
+bool readExactly(QIODevice& file, std::uint8_t* into, std::int64_t count)
+{
+    return file.read(reinterpret_cast<char*>(into), count) == count;
+}
+
+bool writeAll(QIODevice& out, const std::uint8_t* bytes, std::int64_t count)
+{
+    return out.write(reinterpret_cast<const char*>(bytes), count) == count;
+}
+
+// Copies `count` bytes from the current position of `from` to `out`.
+bool copyBytes(QIODevice& from, QIODevice& out, std::int64_t count)
+{
+    Bytes buffer(static_cast<std::size_t>(std::min(count, kBlockBytes)));
+    while (count > 0) {
+        const std::int64_t piece = std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer.size()));
+        if (!readExactly(from, buffer.data(), piece) || !writeAll(out, buffer.data(), piece))
+            return false;
+        count -= piece;
+    }
+    return true;
+}
+
+// Where a secret of `length` bytes lies in a picture: chunk 1 holds the
+// header, then `fullChunks` chunks of P bytes and one of `remainder` bytes.
+struct Layout {
+    std::int64_t pixelOffset = 0;
+    ChunkGeometry geometry;
+    std::int64_t fullChunks = 0;
+    std::int64_t remainder = 0;
+
+    int u() const { return 8 / geometry.bitsPerByte; }
+    std::int64_t dataStart() const { return pixelOffset + geometry.chunkBytes; }
+    std::int64_t end() const
+    {
+        return dataStart() + geometry.chunkBytes * (fullChunks + (remainder > 0 ? 1 : 0));
+    }
+};
+
+Layout layoutFor(std::int64_t pixelOffset, const ChunkGeometry& geometry, std::int64_t length)
+{
+    return Layout{pixelOffset, geometry, length / geometry.payloadBytes, length % geometry.payloadBytes};
+}
+
+std::unique_ptr<QSaveFile> openWorkingResult(const QString& folder)
+{
+    auto out = std::make_unique<QSaveFile>(WorkingResultPath(folder));
+    if (!out->open(QIODevice::WriteOnly) ||
+        !out->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return nullptr;
+    return out;
+}
+
+enum class StreamResult { Ok, ReadFailed, WriteFailed };
+
+// Embeds the secret's bytes, chunk after chunk, from the data start on.
+StreamResult embedData(QIODevice& carrier, QIODevice& secret, QIODevice& out, const Layout& layout,
+                       RunProgress& ui)
+{
+    const std::int64_t c = layout.geometry.chunkBytes;
+    const std::int64_t p = layout.geometry.payloadBytes;
+    const int n = layout.geometry.bitsPerByte;
+    const std::int64_t chunksPerBlock = std::max<std::int64_t>(1, kBlockBytes / c);
+    Bytes chunks(static_cast<std::size_t>(chunksPerBlock * c));
+    Bytes data(static_cast<std::size_t>(chunksPerBlock * p));
+    for (std::int64_t done = 0; done < layout.fullChunks;) {
+        const std::int64_t count = std::min(chunksPerBlock, layout.fullChunks - done);
+        if (!readExactly(carrier, chunks.data(), count * c) || !readExactly(secret, data.data(), count * p))
+            return StreamResult::ReadFailed;
+        for (std::int64_t k = 0; k < count; ++k)
+            EmbedBytes(std::span(chunks.data() + k * c, c), std::span(data.data() + k * p, p), n);
+        if (!writeAll(out, chunks.data(), count * c))
+            return StreamResult::WriteFailed;
+        for (std::int64_t k = 1; k <= count; ++k)
+            ui.SetProgressValue(done + k);
+        done += count;
+    }
+    if (layout.remainder > 0) {
+        const std::int64_t r = layout.remainder;
+        if (!readExactly(carrier, chunks.data(), c) || !readExactly(secret, data.data(), r))
+            return StreamResult::ReadFailed;
+        EmbedBytes(std::span(chunks.data(), r * layout.u()), std::span(data.data(), r), n);
+        if (!writeAll(out, chunks.data(), c))
+            return StreamResult::WriteFailed;
+    }
+    return StreamResult::Ok;
+}
+
+// Takes the hidden bytes out, chunk after chunk, from the data start on.
+StreamResult extractData(QIODevice& picture, QIODevice& out, const Layout& layout, RunProgress& ui)
+{
+    const std::int64_t c = layout.geometry.chunkBytes;
+    const std::int64_t p = layout.geometry.payloadBytes;
+    const int n = layout.geometry.bitsPerByte;
+    const std::int64_t chunksPerBlock = std::max<std::int64_t>(1, kBlockBytes / c);
+    Bytes chunks(static_cast<std::size_t>(chunksPerBlock * c));
+    Bytes data(static_cast<std::size_t>(chunksPerBlock * p));
+    for (std::int64_t done = 0; done < layout.fullChunks;) {
+        const std::int64_t count = std::min(chunksPerBlock, layout.fullChunks - done);
+        if (!readExactly(picture, chunks.data(), count * c))
+            return StreamResult::ReadFailed;
+        for (std::int64_t k = 0; k < count; ++k)
+            ExtractBytes(std::span(chunks.data() + k * c, c), std::span(data.data() + k * p, p), n);
+        if (!writeAll(out, data.data(), count * p))
+            return StreamResult::WriteFailed;
+        for (std::int64_t k = 1; k <= count; ++k)
+            ui.SetProgressValue(done + k);
+        done += count;
+    }
+    if (layout.remainder > 0) {
+        const std::int64_t r = layout.remainder;
+        if (!readExactly(picture, chunks.data(), r * layout.u()))
+            return StreamResult::ReadFailed;
+        ExtractBytes(std::span(chunks.data(), r * layout.u()), std::span(data.data(), r), n);
+        if (!writeAll(out, data.data(), r))
+            return StreamResult::WriteFailed;
+    }
+    return StreamResult::Ok;
+}
+
+std::optional<int> hidingBitsPerByte(int bitsPerPixel, HideInteraction& ui, HideOutcome* refusal)
+{
+    switch (bitsPerPixel) {
+    case 8:
+        if (ui.WantsDeeperCarrier()) {
+            *refusal = HideOutcome::DeeperWanted;
+            return std::nullopt;
+        }
+        return 1;
+    case 16: return 2;
+    case 24:
+    case 32: return 4;
+    default: *refusal = HideOutcome::DepthRefused; return std::nullopt;
+    }
+}
+
+}  // namespace
+
+HideOutcome HideInBitmap(MIHS& module, HideInteraction& ui)
+{
+    QFile* carrier = module.HidingPicture.get();
+    QFile* secret = module.SecretFile.get();
+    if (!carrier || !secret)
+        return HideOutcome::TooSmall;
+    const std::int64_t length = secret->size();
+    const auto fields = ReadBitmapFields(*carrier);
+    if (!fields)
+        return HideOutcome::TooSmall;
+    HideOutcome refusal = HideOutcome::DepthRefused;
+    const auto bitsPerByte = hidingBitsPerByte(fields->bitsPerPixel, ui, &refusal);
+    if (!bitsPerByte)
+        return refusal;
+    module.BitsPerByte = static_cast<std::int16_t>(*bitsPerByte);
+    const auto geometry = ComputeChunkGeometry(fields->bitsPerPixel, fields->width, *bitsPerByte);
+    if (!geometry)
+        return HideOutcome::TooSmall;
+    module.BitsPerByte = static_cast<std::int16_t>(geometry->bitsPerByte);
+
+    // The length field is read back as a signed 32-bit number, and every
+    // chunk must lie inside the carrier, so that the result has its length.
+    const std::int64_t capacity = geometry->payloadBytes * (static_cast<std::int64_t>(fields->height) - 1);
+    const Layout layout = layoutFor(fields->pixelOffset, *geometry, length);
+    if (length > capacity || length > std::numeric_limits<std::int32_t>::max() || layout.end() > carrier->size())
+        return HideOutcome::TooSmall;
+
+    if (!RewriteAsLineBreak(WorkingPasswordPath(module.WorkFolder)))
+        return HideOutcome::WriteFailed;
+    const auto out = openWorkingResult(module.WorkFolder);
+    if (!out)
+        return HideOutcome::WriteFailed;
+    if (!carrier->seek(0) || !secret->seek(0))
+        return HideOutcome::TooSmall;
+    if (!copyBytes(*carrier, *out, fields->pixelOffset))
+        return HideOutcome::TooSmall;
+
+    Bytes chunk(static_cast<std::size_t>(geometry->chunkBytes));
+    if (!readExactly(*carrier, chunk.data(), geometry->chunkBytes))
+        return HideOutcome::TooSmall;
+    const EmbedHeaderBytes header =
+        BuildEmbedHeader(static_cast<std::uint32_t>(length), module.FileExt, module.PassText);
+    EmbedBytes(chunk, header, geometry->bitsPerByte);
+    if (!writeAll(*out, chunk.data(), geometry->chunkBytes))
+        return HideOutcome::WriteFailed;
+    chunk = Bytes();
+
+    ui.SetProgressRange(static_cast<double>(length) / static_cast<double>(geometry->payloadBytes));
+    switch (embedData(*carrier, *secret, *out, layout, ui)) {
+    case StreamResult::ReadFailed: return HideOutcome::TooSmall;
+    case StreamResult::WriteFailed: return HideOutcome::WriteFailed;
+    case StreamResult::Ok: break;
+    }
+    if (!copyBytes(*carrier, *out, carrier->size() - layout.end()))
+        return HideOutcome::TooSmall;
+    if (!out->commit())
+        return HideOutcome::WriteFailed;
+
+    module.HidingPicture.reset();
+    module.SecretFile.reset();
+    module.HideDone = true;
+    return HideOutcome::Done;
+}
+
+ExtractOutcome ExtractFromBitmap(MIHS& module, RunProgress& ui)
+{
+    QFile* picture = module.ExtractionPicture.get();
+    if (!picture)
+        return ExtractOutcome::NoHiddenData;
+    const auto fields = ReadBitmapFields(*picture);
+    if (!fields)
+        return ExtractOutcome::NoHiddenData;
+    const auto bitsPerByte = ExtractionBitsPerByte(fields->bitsPerPixel);
+    if (!bitsPerByte)
+        return ExtractOutcome::NoHiddenData;
+    module.BitsPerByte = static_cast<std::int16_t>(*bitsPerByte);
+    const auto geometry = ComputeChunkGeometry(fields->bitsPerPixel, fields->width, *bitsPerByte);
+    if (!geometry)
+        return ExtractOutcome::NoHiddenData;
+    module.BitsPerByte = static_cast<std::int16_t>(geometry->bitsPerByte);
+
+    Bytes chunk(static_cast<std::size_t>(geometry->chunkBytes));
+    if (!picture->seek(fields->pixelOffset) || !readExactly(*picture, chunk.data(), geometry->chunkBytes))
+        return ExtractOutcome::NoHiddenData;
+    EmbedHeaderBytes headerBytes{};
+    ExtractBytes(chunk, headerBytes, geometry->bitsPerByte);
+    chunk = Bytes();
+    if (!RewriteAsLineBreak(WorkingPasswordPath(module.WorkFolder)))
+        return ExtractOutcome::WriteFailed;
+
+    const EmbedHeaderFields header = ParseEmbedHeader(headerBytes);
+    if (header.length < 0 || header.marker != kEmbedMarker)
+        return ExtractOutcome::NoHiddenData;
+    // A length that asks for more chunks than the picture holds is damage,
+    // not a short secret.
+    const Layout layout = layoutFor(fields->pixelOffset, *geometry, header.length);
+    if (layout.end() > picture->size())
+        return ExtractOutcome::NoHiddenData;
+    module.MarkFound = true;
+    if (header.password != PasswordField(module.PassText))
+        return ExtractOutcome::WrongPassword;
+
+    const auto out = openWorkingResult(module.WorkFolder);
+    if (!out)
+        return ExtractOutcome::WriteFailed;
+    ui.SetProgressRange(static_cast<double>(header.length) / static_cast<double>(geometry->payloadBytes));
+    if (!picture->seek(layout.dataStart()))
+        return ExtractOutcome::NoHiddenData;
+    switch (extractData(*picture, *out, layout, ui)) {
+    case StreamResult::ReadFailed: module.MarkFound = false; return ExtractOutcome::NoHiddenData;
+    case StreamResult::WriteFailed: return ExtractOutcome::WriteFailed;
+    case StreamResult::Ok: break;
+    }
+    if (!out->commit())
+        return ExtractOutcome::WriteFailed;
+
+    module.PassMatched = true;
+    module.FileExt = FromAnsi(header.extension);
+    module.ExtractionPicture.reset();
+    return ExtractOutcome::Extracted;
+}
+
+}  // namespace qw
