@@ -169,6 +169,15 @@ LONG Hive::CreateSchema()
         if (const LONG result = ResultOf(insert.Run(), ERROR_CANTWRITE); result != ERROR_SUCCESS)
             return result;
     }
+    // Keys that every installed system has, so that programs may open them
+    // without creating them first.
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        KeyId parent = RootKeyId(root);
+        for (const char* name : {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "Run"}) {
+            if (const LONG result = AddChild(parent, name, &parent); result != ERROR_SUCCESS)
+                return result;
+        }
+    }
     if (const LONG result = Exec("PRAGMA user_version=1", ERROR_CANTWRITE); result != ERROR_SUCCESS)
         return result;
     return Commit();

@@ -97,15 +97,16 @@ TEST_F(Registry, MissingKeysAndValuesAnswerFileNotFound)
 
 TEST_F(Registry, NamesCompareWithoutCaseAndKeepTheirSpelling)
 {
-    ASSERT_EQ(Put(HKEY_CURRENT_USER, "Software\\MyApp", "InstallPath", REG_SZ, Sz("x")), ERROR_SUCCESS);
-    EXPECT_EQ(Get(HKEY_CURRENT_USER, "SOFTWARE\\myapp", "installpath").data, Sz("x"));
-    ASSERT_EQ(Put(HKEY_CURRENT_USER, "software\\MYAPP", "INSTALLPATH", REG_SZ, Sz("y")), ERROR_SUCCESS);
-    EXPECT_EQ(Get(HKEY_CURRENT_USER, "Software\\MyApp", "InstallPath").data, Sz("y"));
+    ASSERT_EQ(Put(HKEY_USERS, "Vendor\\MyApp", "InstallPath", REG_SZ, Sz("x")), ERROR_SUCCESS);
+    EXPECT_EQ(Get(HKEY_USERS, "VENDOR\\myapp", "installpath").data, Sz("x"));
+    ASSERT_EQ(Put(HKEY_USERS, "vendor\\MYAPP", "INSTALLPATH", REG_SZ, Sz("y")), ERROR_SUCCESS);
+    EXPECT_EQ(Get(HKEY_USERS, "Vendor\\MyApp", "InstallPath").data, Sz("y"));
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QString(home.dataRoot() + "/registry.db").toLocal8Bit().constData(), &db), SQLITE_OK);
     QList<QByteArray> names;
-    for (const char* sql : {"SELECT name FROM reg_keys WHERE parent IS NOT NULL ORDER BY id",
+    for (const char* sql : {"SELECT name FROM reg_keys WHERE parent = 4 OR parent IN (SELECT id FROM reg_keys WHERE parent = 4)"
+                            " ORDER BY id",
                             "SELECT name FROM reg_values"}) {
         sqlite3_stmt* stmt = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK);
@@ -114,7 +115,7 @@ TEST_F(Registry, NamesCompareWithoutCaseAndKeepTheirSpelling)
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);
-    EXPECT_EQ(names, (QList<QByteArray>{"Software", "MyApp", "InstallPath"})) << "one key each, first spelling kept";
+    EXPECT_EQ(names, (QList<QByteArray>{"Vendor", "MyApp", "InstallPath"})) << "one key each, first spelling kept";
 }
 
 TEST_F(Registry, DoubleByteNamesWhoseTrailBytesDifferInCaseStayApart)
