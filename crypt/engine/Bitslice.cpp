@@ -76,14 +76,24 @@ bool BitsliceKernelAvailable(BitsliceKernel kernel)
 #else
         return false;
 #endif
+    case BitsliceKernel::Avx512:
+#if defined(__x86_64__) || defined(__i386__)
+        return __builtin_cpu_supports("avx512f");
+#else
+        return false;
+#endif
     }
     return false;
 }
 
 BitsliceKernel FastestBitsliceKernel()
 {
-    static const BitsliceKernel fastest =
-        BitsliceKernelAvailable(BitsliceKernel::Avx2) ? BitsliceKernel::Avx2 : BitsliceKernel::Portable;
+    static const BitsliceKernel fastest = [] {
+        for (const BitsliceKernel kernel : {BitsliceKernel::Avx512, BitsliceKernel::Avx2})
+            if (BitsliceKernelAvailable(kernel))
+                return kernel;
+        return BitsliceKernel::Portable;
+    }();
     return fastest;
 }
 
@@ -91,10 +101,14 @@ void BitsliceTransform(BitsliceKernel kernel, const BitslicePlan& plan, const Bi
                        CipherDirection direction, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
 {
     const bool decrypt = direction == CipherDirection::Decrypt;
-    if (kernel == BitsliceKernel::Avx2)
-        BitsliceBlocksAvx2(plan, keys, decrypt, in, out, blocks);
-    else
-        BitsliceBlocksPortable(plan, keys, decrypt, in, out, blocks);
+    switch (kernel) {
+    case BitsliceKernel::Avx512:
+        return BitsliceBlocksAvx512(plan, keys, decrypt, in, out, blocks);
+    case BitsliceKernel::Avx2:
+        return BitsliceBlocksAvx2(plan, keys, decrypt, in, out, blocks);
+    case BitsliceKernel::Portable:
+        return BitsliceBlocksPortable(plan, keys, decrypt, in, out, blocks);
+    }
 }
 
 }  // namespace qw

@@ -8,7 +8,7 @@
 
 namespace qw {
 
-enum class BitsliceKernel { Portable, Avx2 };
+enum class BitsliceKernel { Portable, Avx2, Avx512 };
 
 // The plan for these tables; none unless their boxes are the ones the
 // circuits were compiled for and their permutations are sound.

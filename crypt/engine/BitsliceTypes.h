@@ -24,5 +24,7 @@ void BitsliceBlocksPortable(const BitslicePlan& plan, const BitsliceKeys& keys, 
                             const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
 void BitsliceBlocksAvx2(const BitslicePlan& plan, const BitsliceKeys& keys, bool decrypt,
                         const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
+void BitsliceBlocksAvx512(const BitslicePlan& plan, const BitsliceKeys& keys, bool decrypt,
+                          const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
 
 }  // namespace qw

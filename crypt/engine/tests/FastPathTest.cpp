@@ -44,11 +44,11 @@ TEST(FastPath, EveryKernelMatchesTheTablesOnRandomBlocks)
     QRandomGenerator random(20261214);
     const auto plan = qw::MakeBitslicePlan(qw::StandardCipherTables());
     ASSERT_TRUE(plan.has_value());
-    for (const auto kernel : {qw::BitsliceKernel::Portable, qw::BitsliceKernel::Avx2}) {
+    for (const auto kernel : {qw::BitsliceKernel::Portable, qw::BitsliceKernel::Avx2, qw::BitsliceKernel::Avx512}) {
         if (!qw::BitsliceKernelAvailable(kernel))
             continue;
-        // Around the 128- and 256-block batches, and one block.
-        for (const qsizetype blocks : {1, 127, 128, 129, 255, 256, 257, 700}) {
+        // Around the 128-, 256- and 512-block batches, and one block.
+        for (const qsizetype blocks : {1, 127, 128, 129, 255, 256, 257, 511, 512, 513, 1100}) {
             for (const auto direction : {CipherDirection::Encrypt, CipherDirection::Decrypt}) {
                 SCOPED_TRACE(testing::Message() << int(kernel) << " " << blocks << " " << int(direction));
                 const qw::CipherKey key = RandomKey(random);
