@@ -1,0 +1,481 @@
+#include "app/MainForm.h"
+
+#include "app/AddForm.h"
+#include "app/HelpWindow.h"
+#include "app/Module1.h"
+#include "app/QueryForm.h"
+#include "app/ShowForm.h"
+#include "app/contacts/ContactsCommands.h"
+#include "app/planner/EventStore.h"
+#include "common/Centering.h"
+#include "common/MessageBoxService.h"
+#include "common/MessageTitles.h"
+#include "common/PlannedEventLine.h"
+#include "common/PowerAction.h"
+#include "component/ComponentRuntime.h"
+#include "crypt/Class1Interface.h"
+#include "hiding/ClassIHSInterface.h"
+#include "lock/ClassLockInterface.h"
+#include "platform/Folders.h"
+#include "platform/SoundPlayer.h"
+#include "shutdown/ClassPCCloseInterface.h"
+#include "ui_MainForm.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace qw {
+
+namespace {
+
+// Design positions, in twips, that the layout keeps as margins.
+constexpr int kFrame2Margin = 120;
+constexpr int kListLeft = 120;
+constexpr int kListTop = 480;
+constexpr int kLabelTop = 240;
+
+QTimer* NamedTimer(QObject* parent, const char* name, int interval)
+{
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(interval);
+    return timer;
+}
+
+}  // namespace
+
+QString MainForm::TrayTip() { return QStringLiteral("Orvek之Quenwick(") + Module1::VersionText() + QLatin1Char(')'); }
+
+MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::MainForm>()), planner_(*this)
+{
+    ui_->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowState(Qt::WindowMaximized);
+    // The event and contacts menus exist only as popups over JobBase; the
+    // location look-ups are never reachable.
+    for (QMenu* menu : {ui_->Opr_Event, ui_->MyTools, ui_->MyQA}) {
+        menu->menuAction()->setVisible(false);
+        menu->menuAction()->setEnabled(false);
+        menu->setEnabled(true);
+    }
+    ui_->WaitFrame->hide();
+
+    timer1_ = NamedTimer(this, "Timer1", 1000);
+    timer2_ = NamedTimer(this, "Timer2", 180);
+    waitTimer_ = NamedTimer(this, "WaitTimer", 1);
+    connect(timer1_, &QTimer::timeout, this, &MainForm::Timer1Tick);
+    connect(timer2_, &QTimer::timeout, this, &MainForm::Timer2Tick);
+
+    ui_->JobBase->viewport()->installEventFilter(this);
+    ui_->centralwidget->installEventFilter(this);
+    contacts_ = new ContactsCommands(this);
+    ConnectMenus();
+
+    // The load.
+    if (!Module1::StartupDesEngine) {
+        QString error;
+        Module1::StartupDesEngine = CreateInstance<_Class1>(CLSID_Class1, &error);
+        if (!Module1::StartupDesEngine)
+            ReportComponentFailure(error);
+    }
+    if (Module1::StartupDesEngine)
+        Module1::StartupDesEngine->Data_Initializing();
+    planner_.Reset();
+    LoadEventStore();
+
+    trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
+    trayIcon_->setToolTip(TrayTip());
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            TrayDoubleClicked();
+    });
+    trayIcon_->show();
+
+    Sounds().Play(GetProgramFolder() + QStringLiteral("/wav/Notify.wav"));
+
+    marqueeCount_ = static_cast<int>(Module1::MarqueeText.size());
+    Module1::MarqueeText = windowTitle();
+
+    LayOut();
+    timer1_->start();
+    timer2_->start();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::ConnectMenus()
+{
+    connect(ui_->AddEvent, &QAction::triggered, this, &MainForm::AddEventClick);
+    connect(ui_->EditEvent, &QAction::triggered, this, &MainForm::EditEventClick);
+    connect(ui_->DelEvent, &QAction::triggered, this, &MainForm::DelEventClick);
+    connect(ui_->EventQuery, &QAction::triggered, this, &MainForm::EventQueryClick);
+    connect(ui_->MyExit, &QAction::triggered, this, &MainForm::MyExitClick);
+    connect(ui_->MyHide, &QAction::triggered, this, &MainForm::MyHideClick);
+    connect(ui_->SysExplaining, &QAction::triggered, this, &MainForm::SysExplainingClick);
+    connect(ui_->SysAbout, &QAction::triggered, this, &MainForm::SysAboutClick);
+    connect(ui_->PhoneAdd, &QAction::triggered, this, &MainForm::PhoneAddClick);
+    connect(ui_->IPAdd, &QAction::triggered, this, &MainForm::IPAddClick);
+    connect(ui_->OldDes, &QAction::triggered, this, &MainForm::OldDesClick);
+    connect(ui_->NewDes, &QAction::triggered, this, &MainForm::NewDesClick);
+    connect(ui_->MyInfoHide, &QAction::triggered, this, &MainForm::MyInfoHideClick);
+    connect(ui_->LockAndUnlock, &QAction::triggered, this, &MainForm::LockAndUnlockClick);
+    connect(ui_->My_Machine, &QAction::triggered, this, &MainForm::My_MachineClick);
+
+    connect(ui_->MyInput, &QAction::triggered, contacts_, &ContactsCommands::MyInput);
+    connect(ui_->AddPerson, &QAction::triggered, contacts_, &ContactsCommands::AddPerson);
+    connect(ui_->QueryPerson, &QAction::triggered, contacts_, &ContactsCommands::QueryPerson);
+    connect(ui_->FuzzyQuery, &QAction::triggered, contacts_, &ContactsCommands::FuzzyQuery);
+    connect(ui_->MyViewer, &QAction::triggered, contacts_, &ContactsCommands::MyViewer);
+    connect(ui_->MyOutput, &QAction::triggered, contacts_, &ContactsCommands::MyOutput);
+}
+
+void MainForm::LoadEventStore()
+{
+    const EventStoreRead store = ReadEventStore();
+    if (!store.ok)
+        ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
+    ui_->JobBase->addItems(store.lines);
+}
+
+// --- the planned-events list ---
+
+QStringList MainForm::Events() const
+{
+    QStringList lines;
+    for (int i = 0; i < ui_->JobBase->count(); ++i)
+        lines.append(ui_->JobBase->item(i)->text());
+    return lines;
+}
+
+void MainForm::AppendEvent(const QString& line) { ui_->JobBase->addItem(line); }
+
+bool MainForm::RemoveFirstEvent(const QString& line)
+{
+    for (int i = 0; i < ui_->JobBase->count(); ++i) {
+        if (ui_->JobBase->item(i)->text() == line) {
+            RemoveEvent(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int MainForm::SelectedEvent() const
+{
+    for (int i = 0; i < ui_->JobBase->count(); ++i) {
+        if (ui_->JobBase->item(i)->isSelected())
+            return i;
+    }
+    return -1;
+}
+
+int MainForm::EventCount() const { return ui_->JobBase->count(); }
+
+QString MainForm::EventAt(int index) const
+{
+    const QListWidgetItem* item = ui_->JobBase->item(index);
+    return item ? item->text() : QString();
+}
+
+void MainForm::RemoveEvent(int index) { delete ui_->JobBase->takeItem(index); }
+
+void MainForm::InsertEvent(int index, const QString& line) { ui_->JobBase->insertItem(index, line); }
+
+void MainForm::AddDueEvent(const QString& line) { ui_->Finshjob->addItem(line); }
+
+bool MainForm::SaveStore()
+{
+    if (RewriteEventStore(Events()))
+        return true;
+    ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
+    return false;
+}
+
+bool MainForm::PreCloseSave() { return SaveStore(); }
+
+bool MainForm::SaveQuietly() const { return RewriteEventStore(Events()); }
+
+void MainForm::ShowMainWindow()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+// --- window, tray, layout ---
+
+void MainForm::TrayDoubleClicked()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    ShowMainWindow();
+}
+
+void MainForm::MyHideClick()
+{
+    // Without a tray the window could not be brought back, so it only goes down.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void MainForm::HideToTray() { MyHideClick(); }
+
+void MainForm::LayOut()
+{
+    const QWidget* client = ui_->centralwidget;
+    if (client->width() == 0 || isMinimized())
+        return;
+    const int frameLeft = TwipsToPixels(kFrame2Margin, this);
+    const int frameTop = TwipsToPixels(kFrame2Margin, this);
+    const int listLeft = TwipsToPixels(kListLeft, this);
+    const int listTop = TwipsToPixels(kListTop, this);
+    const int labelTop = TwipsToPixels(kLabelTop, this);
+
+    ui_->Frame2->setGeometry(frameLeft, frameTop, std::max(0, client->width() - 2 * frameLeft),
+                             std::max(0, client->height() - 2 * frameTop));
+    const int frameWidth = ui_->Frame2->width();
+    const int frameHeight = ui_->Frame2->height();
+    const int line1Width = ui_->MyLine1->width();
+    const int line2Width = ui_->MyLine2->width();
+
+    ui_->MyLine1->setGeometry(frameWidth / 2, frameTop, line1Width, frameHeight);
+    ui_->MyLine2->setGeometry(frameWidth / 2 + line1Width, frameTop, line2Width, frameHeight);
+    ui_->JobBase->setGeometry(listLeft, listTop, std::max(0, frameWidth / 2 - 2 * listLeft),
+                              std::max(0, frameHeight - listTop));
+    const int rightLeft = frameWidth / 2 + line1Width + line2Width + listLeft;
+    ui_->Finshjob->setGeometry(rightLeft, listTop,
+                               std::max(0, frameWidth / 2 - line1Width - line2Width - 2 * listLeft),
+                               std::max(0, frameHeight - listTop));
+    ui_->Label4->move(listLeft, labelTop);
+    ui_->Label5->move(rightLeft, labelTop);
+}
+
+void MainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    LayOut();
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->centralwidget && event->type() == QEvent::Resize) {
+        LayOut();
+    } else if (watched == ui_->JobBase->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            JobBaseMouseUp(mouse->button(), mouse->modifiers(), mouse->globalPosition().toPoint());
+        } else if (event->type() == QEvent::MouseButtonDblClick &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            // The double click's first press has already selected the entry.
+            EditEventClick();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainForm::JobBaseMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPos)
+{
+    if (button != Qt::RightButton)
+        return;
+    modifiers &= ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier)
+        ui_->Opr_Event->popup(globalPos);
+    else if (modifiers == Qt::ShiftModifier)
+        ui_->MyTools->popup(globalPos);
+}
+
+void MainForm::Timer1Tick() { planner_.Tick(Module1::Now()); }
+
+void MainForm::Timer2Tick()
+{
+    const QString& text = Module1::MarqueeText;
+    setWindowTitle(text.left(marqueeCount_));
+    ++marqueeCount_;
+    if (windowTitle() == text)
+        marqueeCount_ = 0;
+}
+
+// --- exit ---
+
+bool MainForm::ExitRoutine()
+{
+    const QDate today = Module1::Now().date();
+    const QString shutDownAt23 = BuildPlannedEventLine(today, QStringLiteral("23"), QStringLiteral("00"), kShutDownText);
+    QStringList entries = Events();
+    const qsizetype dropped = entries.indexOf(shutDownAt23);
+    if (dropped >= 0)
+        entries.removeAt(dropped);
+    if (!RewriteEventStore(entries)) {
+        // Nothing is lost: the exit is abandoned and the list stays whole.
+        ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
+        ShowMainWindow();
+        return false;
+    }
+    if (dropped >= 0)
+        RemoveEvent(static_cast<int>(dropped));
+
+    ShowForm& display = Module1::DayDisplay();
+    display.setWindowTitle(Module1::TomorrowCaption);
+    Module1::LoadDayEvents(today.addDays(1));
+    trayIcon_->hide();
+    Module1::DayDisplay().ShowModeless();
+    return true;
+}
+
+void MainForm::MyExitClick()
+{
+    if (ExitRoutine())
+        hide();
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    if (ExitRoutine())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- event commands ---
+
+void MainForm::AddEventClick()
+{
+    AddForm form(*this);
+    form.exec();
+}
+
+void MainForm::EditEventClick()
+{
+    const int index = SelectedEvent();
+    if (index < 0)
+        return;
+    const QString line = EventAt(index);
+    const auto fields = SplitPlannedEventLine(line);
+    if (line.isEmpty() || !fields)
+        return;
+    Module1::EditingLine = line;
+    AddForm form(*this);
+    form.OpenForEdit(fields->date, fields->hourText, fields->minuteText, fields->eventText);
+    form.exec();
+}
+
+void MainForm::DelEventClick()
+{
+    if (ShowMessage(this, QStringLiteral("确实要删除该计划事件么？"), NoticeTitle, MsgIcon::None, MsgButtons::YesNo) !=
+        MsgAnswer::Yes)
+        return;
+    const int index = SelectedEvent();
+    if (index >= 0)
+        RemoveEvent(index);
+}
+
+void MainForm::EventQueryClick()
+{
+    // A day display open without a mode cannot become modal: it goes first.
+    if (ShowForm* open = Module1::LoadedDayDisplay(); open && open->isVisible())
+        open->Dismiss();
+    QueryForm form(this);
+    form.exec();
+}
+
+// --- help and outside components ---
+
+void MainForm::SysExplainingClick()
+{
+    if (!helpWindow_)
+        helpWindow_ = new HelpWindow(GetProgramFolder() + QStringLiteral("/QWHelp.html"), this);
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
+}
+
+void MainForm::SysAboutClick()
+{
+    QString error;
+    ComPtr<_AppInfoHelper> appInfo = CreateInstance<_AppInfoHelper>(CLSID_AppInfoHelper, &error);
+    if (!appInfo) {
+        ReportComponentFailure(error);
+        return;
+    }
+    QString title = Module1::ProgramTitle;
+    QString version = Module1::VersionText();
+    appInfo->ShowAbout(title, version);
+}
+
+void MainForm::PhoneAddClick()
+{
+    QString error;
+    ComPtr<_LocationLookup> lookup = CreateInstance<_LocationLookup>(CLSID_LocationLookup, &error);
+    if (lookup)
+        lookup->ShowMobileLocation();
+    else
+        ReportComponentFailure(error);
+}
+
+void MainForm::IPAddClick()
+{
+    QString error;
+    ComPtr<_LocationLookup> lookup = CreateInstance<_LocationLookup>(CLSID_LocationLookup, &error);
+    if (lookup)
+        lookup->ShowIpLocation();
+    else
+        ReportComponentFailure(error);
+}
+
+// --- tool components ---
+
+void MainForm::ShowDesDialog(bool desType)
+{
+    QString error;
+    ComPtr<_ClassDES> des = CreateInstance<_ClassDES>(CLSID_ClassDES, &error);
+    if (!des) {
+        ReportComponentFailure(error);
+        return;
+    }
+    des->ShowMyFrm(desType);
+}
+
+void MainForm::OldDesClick() { ShowDesDialog(false); }
+
+void MainForm::NewDesClick() { ShowDesDialog(true); }
+
+void MainForm::MyInfoHideClick()
+{
+    QString error;
+    ComPtr<_ClassIHS> hiding = CreateInstance<_ClassIHS>(CLSID_ClassIHS, &error);
+    if (!hiding) {
+        ReportComponentFailure(error);
+        return;
+    }
+    QString s;
+    hiding->ShowMyForm(s);
+}
+
+void MainForm::LockAndUnlockClick()
+{
+    QString error;
+    ComPtr<_ClassLock> lock = CreateInstance<_ClassLock>(CLSID_ClassLock, &error);
+    if (lock)
+        lock->ShowMyLock();
+    else
+        ReportComponentFailure(error);
+}
+
+void MainForm::My_MachineClick()
+{
+    QString error;
+    ComPtr<_ClassPCClose> shutdown = CreateInstance<_ClassPCClose>(CLSID_ClassPCClose, &error);
+    if (!shutdown) {
+        ReportComponentFailure(error);
+        return;
+    }
+    shutdown->PCCloseShow();
+    const QString line = shutdown->CurContent();
+    if (!line.isEmpty())
+        AppendEvent(line);
+}
+
+}  // namespace qw

@@ -1,0 +1,43 @@
+#include "app/QueryForm.h"
+
+#include "app/Module1.h"
+#include "app/ShowForm.h"
+#include "common/Centering.h"
+#include "ui_QueryForm.h"
+
+#include <QLocale>
+#include <QPointer>
+
+namespace qw {
+
+QueryForm::QueryForm(QWidget* mainForm)
+    : QDialog(mainForm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui_(std::make_unique<Ui::QueryForm>())
+{
+    ui_->setupUi(this);
+    setFixedSize(size());
+    ui_->DTPicker->setDate(Module1::Now().date());
+    if (mainForm)
+        CenterOnMainForm(this, mainForm);
+    connect(ui_->Command1, &QPushButton::clicked, this, &QueryForm::Command1Click);
+}
+
+QueryForm::~QueryForm() = default;
+
+void QueryForm::Command1Click()
+{
+    const QDate day = ui_->DTPicker->date();
+    Module1::LoadDayEvents(day);
+    QPointer<ShowForm> display = &Module1::DayDisplay();
+    display->setWindowTitle(QStringLiteral("日期:") + QLocale::system().toString(day, QLocale::ShortFormat) +
+                            QStringLiteral(",这一天您要做的事情如下。请做好准备！"));
+    if (display->Text().isEmpty()) {
+        display->SetTextColor(QColor(0, 0, 255));
+        display->SetText(QStringLiteral("\r\n\r\n\r\n") + QStringLiteral("              这一天，您没有计划的事情要做。") +
+                         QStringLiteral("\r\n\r\n") + QStringLiteral("                  祝您届时休息愉快！"));
+    }
+    display->exec();
+    accept();
+}
+
+}  // namespace qw

@@ -1,0 +1,31 @@
+#include "app/SessionEnd.h"
+
+#include "app/MainForm.h"
+#include "app/Module1.h"
+#include "app/planner/TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <cstdio>
+
+namespace qw {
+
+SessionEnd::SessionEnd(QObject* parent) : QObject(parent)
+{
+    signals_ = new TerminationSignals(this);
+    connect(signals_, &TerminationSignals::terminationRequested, this, [] { QCoreApplication::quit(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &SessionEnd::SaveEvents);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) { SaveEvents(); });
+}
+
+void SessionEnd::SaveEvents()
+{
+    // Nothing to keep before the main window has loaded the list, or after it
+    // was closed (its exit saved the list then).
+    const MainForm* mainForm = Module1::LoadedMainForm();
+    if (mainForm && !mainForm->SaveQuietly())
+        std::fprintf(stderr, "QW: the planned events could not be saved\n");
+}
+
+}  // namespace qw
