@@ -1,6 +1,7 @@
 #include "registry/MyTime_registry.h"
 
 #include "common/MessageBoxService.h"
+#include "common/MessageTitles.h"
 
 #include <utility>
 
@@ -18,7 +19,7 @@ void ParseKeyPath(QString& path, HKEY& root)
     RegistryModuleState& state = ModuleState();
     state.LastResult = static_cast<std::int32_t>(path.indexOf('\\') + 1);
     if (!path.startsWith(QStringLiteral("HKEY_")) || path.endsWith('\\')) {
-        ShowMessage(nullptr, QStringLiteral("Incorrect Format:\n\n") + path, QStringLiteral("QW008"), MsgIcon::None);
+        ShowMessage(nullptr, QStringLiteral("Incorrect Format:\n\n") + path, RegistryLibraryTitle, MsgIcon::None);
         root = 0;
         return;
     }

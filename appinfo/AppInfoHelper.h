@@ -1,0 +1,29 @@
+#pragma once
+
+#include "appinfo/OutsideComponentsInterface.h"
+
+namespace qw {
+
+// The program's identity, the single-instance check and the About box.
+class AppInfoHelper final : public ComponentObject, public _AppInfoHelper {
+public:
+    void* QueryInterface(const QUuid& iid) override;
+
+    void SetAppIdentity(QString& title, QString& version) override;
+    // The first call takes the one-instance lock of the data root and holds it
+    // until the process ends; true when another process holds it.
+    bool IsAlreadyRunning() override;
+    void ShowAbout(QString& title, QString& version) override;
+
+    QString Title() const { return title_; }
+    QString Version() const { return version_; }
+
+private:
+    QString title_;
+    QString version_;
+};
+
+// The About box's text.
+QString AboutText(const QString& title, const QString& version);
+
+}  // namespace qw
