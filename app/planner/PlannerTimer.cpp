@@ -27,8 +27,7 @@ bool TimeHasPassed(int eventHour, int eventMinute, int clockHour, int clockMinut
 
 void PlaySound(const QString& name) { Sounds().Play(GetProgramFolder() + QStringLiteral("/wav/") + name); }
 
-}  // namespace
-
+// Hour and minute as they stand in the line.
 QString ReminderText(const QString& dateText, const QString& hourText, const QString& minuteText,
                      const QString& eventText)
 {
@@ -36,6 +35,8 @@ QString ReminderText(const QString& dateText, const QString& hourText, const QSt
            minuteText + QStringLiteral(",别忘了您要做的事情：") + QStringLiteral("\r\n") + eventText +
            QLatin1Char('!');
 }
+
+}  // namespace
 
 PlannerTimer::PlannerTimer(PlannerHost& host) : host_(host) {}
 

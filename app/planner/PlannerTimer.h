@@ -45,8 +45,4 @@ private:
     quint64 changes_ = 0;  // bumped by every change this timer makes to the list
 };
 
-// The reminder's message text for a split line; hour and minute as typed.
-QString ReminderText(const QString& dateText, const QString& hourText, const QString& minuteText,
-                     const QString& eventText);
-
 }  // namespace qw

@@ -324,6 +324,21 @@ TEST_F(PlannerTimerTest, OnlyAGapOfMoreThanAMinuteSweepsAgain)
     EXPECT_TRUE(commands.started.isEmpty());
 }
 
+TEST_F(PlannerTimerTest, MidnightIsNoClockJump)
+{
+    host.jobBase = QStringList{"(2011-1-24 9:00)明天"};
+    SettleBefore(At(23, 59, 59));
+    host.jobBase.append("(2011-1-23 12:00)加晚了");  // its minute has passed unseen
+
+    timer.Tick(At(23, 59, 59));
+    timer.Tick(At(0, 0, 0, kToday.addDays(1)));
+    timer.Tick(At(0, 0, 1, kToday.addDays(1)));
+
+    // A day that ends while the program runs leaves its events for the next start.
+    EXPECT_EQ(host.jobBase.size(), 2);
+    EXPECT_TRUE(host.finshjob.isEmpty());
+}
+
 TEST_F(PlannerTimerTest, WallClockSkippingAnHourSweepsAgain)
 {
     const QTimeZone berlin("Europe/Berlin");
