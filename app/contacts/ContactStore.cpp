@@ -1,0 +1,89 @@
+#include "app/contacts/ContactStore.h"
+
+#include "platform/CodePage.h"
+#include "platform/Folders.h"
+
+#include <QFileInfo>
+
+namespace qw {
+
+QString ContactStorePath() { return GetSystemFolder() + QStringLiteral("/WinPerson.dat"); }
+
+bool ContactStoreExists() { return QFileInfo::exists(ContactStorePath()); }
+
+bool IsBlankContactLine(QStringView line)
+{
+    for (const QChar c : line) {
+        if (c != u' ')
+            return false;
+    }
+    return true;
+}
+
+ContactText ReadContactText()
+{
+    const FileBytes file = ReadFileBytes(ContactStorePath());
+    ContactText result{file.status, {}};
+    if (file.status == ReadStatus::Ok)
+        result.text = FromAnsi(file.bytes);
+    return result;
+}
+
+ContactLines ReadContactLines()
+{
+    const FileBytes file = ReadFileBytes(ContactStorePath());
+    ContactLines result{file.status, {}, {}};
+    if (file.status != ReadStatus::Ok)
+        return result;
+    result.bytes = SplitLines(file.bytes);
+    // One decoder over the whole file is much cheaper than one per line; bytes
+    // that are no valid character could in principle shift the line breaks,
+    // and then each line is decoded on its own.
+    const QString text = FromAnsi(file.bytes);
+    result.lines.reserve(result.bytes.size());
+    ForEachLine(text, [&](QStringView line) { result.lines.append(line.toString()); });
+    if (result.lines.size() != result.bytes.size()) {
+        result.lines.clear();
+        for (const QByteArray& line : result.bytes)
+            result.lines.append(FromAnsi(line));
+    }
+    return result;
+}
+
+FoundContact FindContactLine(const QString& key)
+{
+    const ContactText store = ReadContactText();
+    FoundContact found{store.status, std::nullopt};
+    if (store.status != ReadStatus::Ok)
+        return found;
+    bool done = false;
+    ForEachLine(store.text, [&](QStringView line) {
+        if (!done && line.contains(key)) {
+            found.line = line.toString();
+            done = true;
+        }
+    });
+    return found;
+}
+
+bool RewriteContactStore(const QByteArray& ansiText)
+{
+    return RewriteFileAtomically(ContactStorePath(), ansiText + QByteArrayLiteral("\r\n"));
+}
+
+QByteArray GatherContactLines(const QList<QByteArray>& lines, const QByteArray& start)
+{
+    qsizetype size = start.size();
+    for (const QByteArray& line : lines)
+        size += line.size() + 2;
+    QByteArray gathered;
+    gathered.reserve(size);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        gathered += *it;
+        gathered += "\r\n";
+    }
+    gathered += start;
+    return gathered;
+}
+
+}  // namespace qw

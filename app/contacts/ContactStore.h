@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/TextFile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qw {
+
+// The contacts book: WinPerson.dat in the data root, one record line per
+// friend, ANSI text with CR LF line ends. Every command reads it anew.
+QString ContactStorePath();
+bool ContactStoreExists();
+
+// The store's lines in file order, empty lines included, without line ends.
+struct ContactLines {
+    ReadStatus status = ReadStatus::Missing;
+    QStringList lines;        // decoded
+    QList<QByteArray> bytes;  // the same lines as stored, to write back untouched
+};
+ContactLines ReadContactLines();
+
+// The store decoded whole; the readers that only show lines split it themselves.
+struct ContactText {
+    ReadStatus status = ReadStatus::Missing;
+    QString text;
+};
+ContactText ReadContactText();
+
+// Calls `visit(line)` for each line of `text` (split at LF, a CR before it dropped).
+template <typename Visit>
+void ForEachLine(QStringView text, Visit&& visit)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = text.size();
+        qsizetype length = end - start;
+        if (!last && length > 0 && text[end - 1] == u'\r')
+            --length;
+        visit(text.mid(start, length));
+        start = end + 1;
+    }
+}
+
+// A line is blank when nothing is left after its leading ASCII blanks.
+bool IsBlankContactLine(QStringView line);
+
+struct FoundContact {
+    ReadStatus status = ReadStatus::Missing;
+    std::optional<QString> line;  // the first line containing the key
+};
+FoundContact FindContactLine(const QString& key);
+
+// Replaces the store with `ansiText` and one CR LF, atomically: on failure
+// the old store stays whole.
+[[nodiscard]] bool RewriteContactStore(const QByteArray& ansiText);
+
+// The text for a rewrite: each line read in turn is put in front of what was
+// gathered so far, starting from `start` — the old lines come out reversed,
+// each followed by CR LF, then `start`.
+QByteArray GatherContactLines(const QList<QByteArray>& lines, const QByteArray& start);
+
+}  // namespace qw

@@ -1,0 +1,36 @@
+#include "app/contacts/ContactTransfer.h"
+
+#include "app/contacts/ContactStore.h"
+
+namespace qw {
+
+bool ImportContactStore(const QString& path)
+{
+    const FileBytes source = ReadFileBytes(path);
+    if (source.status != ReadStatus::Ok || source.bytes.isEmpty())
+        return false;
+    return RewriteFileAtomically(ContactStorePath(), source.bytes);
+}
+
+ExportText BuildExportText()
+{
+    const FileBytes store = ReadFileBytes(ContactStorePath());
+    ExportText result{store.status, {}};
+    if (store.status != ReadStatus::Ok)
+        return result;
+    result.bytes.reserve(store.bytes.size() + 2);
+    for (const QByteArray& line : SplitLines(store.bytes)) {
+        if (line.isEmpty())
+            continue;
+        result.bytes += line;
+        result.bytes += "\r\n";
+    }
+    return result;
+}
+
+bool WriteExportFile(const QString& path, const QByteArray& exportText)
+{
+    return RewriteFileAtomically(path, exportText + QByteArrayLiteral("\r\n"));
+}
+
+}  // namespace qw
