@@ -22,7 +22,9 @@ public:
 
     // The main window's load: the sweep starts over and no minute is scanned yet.
     void Reset();
-    // One tick of the one-second timer.
+    // One tick of the one-second timer. The sweep runs until a pass moves
+    // nothing, and again after the clock jumped by more than a minute; the
+    // minute scan runs once per clock minute, on the first tick that sees it.
     void Tick(const QDateTime& now);
     bool SweepDone() const { return sweepDone_; }
 
