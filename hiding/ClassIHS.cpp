@@ -8,7 +8,11 @@ namespace qw {
 
 MIHS& LibraryModule()
 {
-    thread_local MIHS module{.WorkFolder = ModuleFolderOf(reinterpret_cast<const void*>(&LibraryModule))};
+    thread_local MIHS module = [] {
+        MIHS state;
+        state.WorkFolder = ModuleFolderOf(reinterpret_cast<const void*>(&LibraryModule));
+        return state;
+    }();
     return module;
 }
 

@@ -17,6 +17,14 @@
 #include <QFile>
 #include <QTimer>
 
+// The pictures are compiled into static libraries, whose resources the
+// linker keeps only when something names them.
+static void initHidingResources()
+{
+    Q_INIT_RESOURCE(hiding);
+    Q_INIT_RESOURCE(images);
+}
+
 namespace qw {
 
 namespace {
@@ -39,6 +47,7 @@ KvtIHSFrm::KvtIHSFrm(MIHS& module, QWidget* parent)
       module_(module),
       timer1_(new QTimer(this))
 {
+    initHidingResources();
     ui_->setupUi(this);
     setFixedSize(size());
     QPalette background = palette();

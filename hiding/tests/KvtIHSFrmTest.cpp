@@ -1,1 +1,476 @@
+#include "hiding/KvtIHSFrm.h"
+
+#include "BitmapFixtures.h"
+#include "TestHome.h"
+#include "common/FileDialogService.h"
+#include "common/MessageBoxService.h"
+#include "hiding/ClassIHS.h"
+#include "hiding/engine/MIHS.h"
+#include "hiding/engine/WorkingFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qw {
+namespace {
+
+using Kind = FileDialogRequest::Kind;
+
+const QString kJoined = QStringLiteral("KvtIHS系统提示");
+const QString kSpaced = QStringLiteral("KvtIHS 系统提示");
+const QString kBitmapFilter = QStringLiteral("位图文件（*.bmp）|*.bmp");
+
+// Enabled states of the hiding side's buttons, then whether Frame5 shows.
+using HidingState = std::vector<bool>;
+const HidingState kHidingIdle{true, false, false, false, false};
+const HidingState kSecretRead{false, true, false, false, false};
+const HidingState kCarrierChosen{false, false, true, false, false};
+const HidingState kHidingPassword{false, false, true, false, true};
+const HidingState kHidingResult{false, false, false, true, false};
+
+using ExtractionState = std::vector<bool>;
+const ExtractionState kExtractionIdle{true, false, false, false};
+const ExtractionState kPictureOpened{false, true, false, false};
+const ExtractionState kExtractionPassword{false, true, false, true};
+const ExtractionState kExtractionResult{false, false, true, false};
+
+class KvtIHSFrmTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        module.WorkFolder = home.file(QStringLiteral("program"));
+        QDir().mkpath(module.WorkFolder);
+        QDir().mkpath(home.file(QStringLiteral("docs")));
+        SetMessageBoxService(&boxes);
+        SetFileDialogService(&dialogs);
+        form = std::make_unique<KvtIHSFrm>(module);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetMessageBoxService(nullptr);
+        SetFileDialogService(nullptr);
+    }
+
+    template <class W = QWidget>
+    W* control(const char* name) const
+    {
+        W* widget = form->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+    QLineEdit* box(const char* name) const { return control<QLineEdit>(name); }
+    bool shown(const char* name) const { return control(name)->isVisibleTo(form.get()); }
+
+    // Clicks as the user would: a disabled or covered button does nothing.
+    void click(const char* name, const QString& fileAnswer = {})
+    {
+        if (!fileAnswer.isNull())
+            dialogs.answers.enqueue(fileAnswer);
+        QPushButton* b = button(name);
+        ASSERT_TRUE(b->isEnabled()) << name << " is disabled";
+        b->click();
+    }
+
+    HidingState hidingState() const
+    {
+        return {button("MyOpenMing")->isEnabled(), button("SelectPic")->isEnabled(),
+                button("BeginHidingBtn")->isEnabled(), button("Mi_Save")->isEnabled(), shown("Frame5")};
+    }
+    ExtractionState extractionState() const
+    {
+        return {button("MyOpenMi")->isEnabled(), button("Btn_Extracting")->isEnabled(),
+                button("Ming_Save")->isEnabled(), shown("Frame6")};
+    }
+
+    QString put(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = home.file(name);
+        WriteAll(path, bytes);
+        return path;
+    }
+    MessageBoxRecord lastBox() const { return boxes.shown.isEmpty() ? MessageBoxRecord{} : boxes.shown.last(); }
+
+    // The whole hiding side up to the result, with one password typed twice.
+    void hideThroughDialog(const QString& secret, const QString& carrier, const QString& password)
+    {
+        click("MyOpenMing", secret);
+        click("SelectPic", carrier);
+        click("BeginHidingBtn");
+        box("PassTxt_0")->setText(password);
+        box("PassTxt_1")->setText(password);
+        click("Command1");
+    }
+
+    TestHome home;
+    MIHS module;
+    ScriptedMessageBoxes boxes;
+    ScriptedFileDialogs dialogs;
+    std::unique_ptr<KvtIHSFrm> form;
+};
+
+TEST_F(KvtIHSFrmTest, StartsAsDesigned)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ZOVURI"));
+    const struct {
+        const char* name;
+        const char* caption;
+    } captions[] = {
+        {"MyOpenMing", "导入机密知识"}, {"SelectPic", "选择载体图像"}, {"BeginHidingBtn", "开始嵌入知识"},
+        {"Mi_Save", "保存隐密图像"}, {"MyOpenMi", "打开隐密图像"}, {"Btn_Extracting", "开始提取知识"},
+        {"Ming_Save", "保存机密文件"}, {"GoOrigi", "退到初始状态"}, {"Command1", "密 码 提 交"},
+        {"Command2", "放 弃 隐 藏"}, {"De_Pass_In", "密 码 提 交"}, {"De_Abandon", "放 弃 提 取"},
+        {"Command7", "关于本系统"}, {"Command3", "退出本系统"},
+    };
+    for (const auto& c : captions)
+        EXPECT_EQ(button(c.name)->text(), QString::fromUtf8(c.caption)) << c.name;
+    const struct {
+        const char* name;
+        const char* title;
+    } frames[] = {{"Frame1", "知识嵌入"}, {"Frame2", "知识提取"}, {"Frame3", ""}, {"Frame4", "操作进程"},
+                  {"Frame5", "知识嵌入密码"}, {"Frame6", "知识提取密码"}, {"Frame7", ""}};
+    for (const auto& f : frames)
+        EXPECT_EQ(control<QGroupBox>(f.name)->title(), QString::fromUtf8(f.title)) << f.name;
+    EXPECT_EQ(control<QLabel>("PassL_0")->text(), QStringLiteral("首次输入"));
+    EXPECT_EQ(control<QLabel>("PassL_1")->text(), QStringLiteral("重复确认"));
+    EXPECT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("请输入正确的知识提取密码："));
+    for (const char* name : {"PassTxt_0", "PassTxt_1", "De_PassTxt"})
+        EXPECT_EQ(box(name)->echoMode(), QLineEdit::Password) << name;
+
+    EXPECT_EQ(hidingState(), kHidingIdle);
+    EXPECT_EQ(extractionState(), kExtractionIdle);
+    EXPECT_TRUE(shown("Image1"));
+    EXPECT_FALSE(shown("Image2"));
+    EXPECT_FALSE(control<QLabel>("Image1")->pixmap().isNull());
+    EXPECT_FALSE(control<QLabel>("Image2")->pixmap().isNull());
+    EXPECT_TRUE(form->Timer1()->isActive());
+    EXPECT_EQ(form->Timer1()->interval(), 500);
+    EXPECT_EQ(form->Timer1()->objectName(), QStringLiteral("Timer1"));
+}
+
+TEST_F(KvtIHSFrmTest, HidesSavesAndExtractsWithEveryMessage)
+{
+    const QByteArray secret = PatternBytes(700);
+    const QString secretPath = put(QStringLiteral("docs/report.txt"), secret);
+    const QString carrier = put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32}));
+
+    click("MyOpenMing", secretPath);
+    EXPECT_EQ(dialogs.asked.last(),
+              (FileDialogRequest{Kind::Open, QStringLiteral("打开秘密信息文件"), QStringLiteral("各类文件（*.*）|*.*"), {}, {}}));
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("秘密信息文件已经被成功读入！"), kJoined, MsgIcon::Information}));
+    EXPECT_EQ(hidingState(), kSecretRead);
+    if (!home.root().contains(QLatin1Char('.'))) {
+        EXPECT_EQ(module.FileExt, QStringLiteral("txt "));
+    }
+
+    click("SelectPic", put(QStringLiteral("fake.bmp"), "MB not a bitmap"));
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("非有效的位图文件，请重新选择。"), QStringLiteral("KvtIHS 系统提"),
+                                           MsgIcon::Critical}));
+    EXPECT_EQ(hidingState(), kSecretRead);
+
+    click("SelectPic", carrier);
+    EXPECT_EQ(dialogs.asked.last(), (FileDialogRequest{Kind::Open, QStringLiteral("打开载体图片"), kBitmapFilter, {}, {}}));
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("位图文件已经被成功读入！"), kJoined, MsgIcon::Information}));
+    EXPECT_EQ(hidingState(), kCarrierChosen);
+
+    click("BeginHidingBtn");
+    EXPECT_EQ(hidingState(), kHidingPassword);
+    EXPECT_TRUE(button("Command2")->isEnabled());
+    EXPECT_TRUE(box("PassTxt_0")->hasFocus());
+
+    box("PassTxt_0")->setText(QStringLiteral("abcde"));
+    box("PassTxt_1")->setText(QStringLiteral("abcde"));
+    click("Command1");
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("密码长度不能小于6，请重新输入！"), kSpaced, MsgIcon::Critical}));
+    EXPECT_EQ(box("PassTxt_0")->selectedText(), QStringLiteral("abcde"));
+    EXPECT_EQ(box("PassTxt_1")->text(), QStringLiteral("abcde"));
+
+    box("PassTxt_0")->setText(QStringLiteral("Secret-password"));
+    box("PassTxt_1")->setText(QStringLiteral("secret-password"));
+    click("Command1");
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("两次输入的密码不同，请重新输入！"), kSpaced, MsgIcon::Critical}));
+    EXPECT_TRUE(box("PassTxt_0")->text().isEmpty() && box("PassTxt_1")->text().isEmpty());
+    EXPECT_EQ(hidingState(), kHidingPassword);
+
+    box("PassTxt_0")->setText(QStringLiteral("secret-password"));
+    box("PassTxt_1")->setText(QStringLiteral("secret-password"));
+    click("Command1");
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("已成功隐藏，请务必保存已隐藏秘密信息的图片！"), kSpaced,
+                                           MsgIcon::Information}));
+    EXPECT_EQ(hidingState(), kHidingResult);
+    EXPECT_EQ(module.PassText, QStringLiteral("secret"));
+    EXPECT_FALSE(button("Command2")->isEnabled());
+    EXPECT_TRUE(box("PassTxt_0")->text().isEmpty() && box("PassTxt_1")->text().isEmpty());
+    EXPECT_EQ(control<QProgressBar>("PBar1")->value(), 0);
+
+    // Saved over a longer file: afterwards it holds exactly the result.
+    const QString savedPicture = put(QStringLiteral("result.bmp"), QByteArray(100000, 'x'));
+    click("Mi_Save", savedPicture);
+    EXPECT_EQ(dialogs.asked.last(),
+              (FileDialogRequest{Kind::Save, QStringLiteral("保存隐藏有秘密信息的图片"), kBitmapFilter, {}, {}}));
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("文件已经成功保存！"), kJoined, MsgIcon::Information}));
+    EXPECT_EQ(ReadAll(savedPicture), ReadAll(WorkingResultPath(module.WorkFolder)));
+    EXPECT_EQ(ReadAll(savedPicture).size(), ReadAll(carrier).size());
+    EXPECT_EQ(hidingState(), kHidingIdle);
+
+    click("MyOpenMi", savedPicture);
+    EXPECT_EQ(dialogs.asked.last(),
+              (FileDialogRequest{Kind::Open, QStringLiteral("打开隐藏有秘密信息的位图文件"), kBitmapFilter, {}, {}}));
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("文件已经被成功读入！"), kJoined, MsgIcon::Information}));
+    EXPECT_EQ(extractionState(), kPictureOpened);
+
+    click("Btn_Extracting");
+    EXPECT_EQ(extractionState(), kExtractionPassword);
+    EXPECT_TRUE(button("De_Abandon")->isEnabled());
+    EXPECT_TRUE(box("De_PassTxt")->hasFocus());
+
+    box("De_PassTxt")->setText(QStringLiteral("12345"));
+    click("De_Pass_In");
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("密码长度不能小于6，请重新输入！"), kSpaced, MsgIcon::Critical}));
+    EXPECT_EQ(box("De_PassTxt")->selectedText(), QStringLiteral("12345"));
+
+    box("De_PassTxt")->setText(QStringLiteral("wrong-password"));
+    click("De_Pass_In");
+    EXPECT_EQ(lastBox(),
+              (MessageBoxRecord{QStringLiteral("提取密码错误，请重新输入或者放弃提取！"), kSpaced, MsgIcon::Critical}));
+    EXPECT_EQ(extractionState(), kExtractionPassword);
+    EXPECT_EQ(box("De_PassTxt")->text(), QStringLiteral("wrong-password"));
+
+    // Only the first six characters count: the same picture, no reopening.
+    box("De_PassTxt")->setText(QStringLiteral("secret-other"));
+    click("De_Pass_In");
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("已完成信息提取，请保存秘密信息文件！"), kJoined,
+                                           MsgIcon::Information}));
+    EXPECT_EQ(extractionState(), kExtractionResult);
+    EXPECT_FALSE(button("De_Abandon")->isEnabled());
+    EXPECT_TRUE(box("De_PassTxt")->text().isEmpty());
+    EXPECT_TRUE(button("Ming_Save")->hasFocus());
+
+    const QString savedSecret = home.file(QStringLiteral("docs/back.txt"));
+    click("Ming_Save", savedSecret);
+    if (!home.root().contains(QLatin1Char('.'))) {
+        EXPECT_EQ(dialogs.asked.last(), (FileDialogRequest{Kind::Save, QStringLiteral("保存所提取的秘密信息文件"),
+                                                           QStringLiteral("DES密文（*.txt ）|*.txt "), {}, {}}));
+    }
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("文件已经成功保存！"), kJoined, MsgIcon::Information}));
+    EXPECT_EQ(ReadAll(savedSecret), secret);
+    EXPECT_EQ(extractionState(), kExtractionIdle);
+}
+
+TEST_F(KvtIHSFrmTest, PictureWithoutHiddenDataKeepsThePasswordEntry)
+{
+    click("MyOpenMi", put(QStringLiteral("plain.bmp"), MakeBitmap({24, 64, 32})));
+    click("Btn_Extracting");
+    box("De_PassTxt")->setText(QStringLiteral("secret"));
+    click("De_Pass_In");
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("该图片并未隐藏秘密信息，或隐藏体图片数据遭到破坏！"), kSpaced,
+                                           MsgIcon::Critical}));
+    EXPECT_EQ(extractionState(), kExtractionPassword);
+
+    click("De_Abandon");
+    EXPECT_EQ(extractionState(), kExtractionIdle);
+    EXPECT_TRUE(box("De_PassTxt")->text().isEmpty());
+}
+
+TEST_F(KvtIHSFrmTest, CancelledOrUnreadableChoicesChangeNothing)
+{
+    const QString missing = home.file(QStringLiteral("docs/typed name.txt"));
+    for (const QString& answer : {QString(""), missing}) {
+        SCOPED_TRACE(answer.toStdString());
+        click("MyOpenMing", answer);
+        EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("没有成功导入秘密信息"), QStringLiteral("提示"), MsgIcon::Critical}));
+        EXPECT_EQ(hidingState(), kHidingIdle);
+
+        click("MyOpenMi", answer);
+        EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("没有成功打开文件"), kJoined, MsgIcon::Critical}));
+        EXPECT_EQ(extractionState(), kExtractionIdle);
+    }
+
+    click("MyOpenMing", put(QStringLiteral("docs/report.txt"), "abc"));
+    for (const QString& answer : {QString(""), missing}) {
+        click("SelectPic", answer);
+        EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("没有成功打开位图文件"), QStringLiteral("提示"), MsgIcon::Critical}));
+        EXPECT_EQ(hidingState(), kSecretRead);
+    }
+
+    click("SelectPic", put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32})));
+    click("BeginHidingBtn");
+    box("PassTxt_0")->setText(QStringLiteral("secret"));
+    box("PassTxt_1")->setText(QStringLiteral("secret"));
+    click("Command1");
+    const QString unwritable = home.file(QStringLiteral("no such folder/result.bmp"));
+    for (const QString& answer : {QString(""), unwritable}) {
+        click("Mi_Save", answer);
+        EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("没有成功保存文件"), kJoined, MsgIcon::Critical}));
+        EXPECT_EQ(hidingState(), kHidingResult);
+    }
+}
+
+TEST_F(KvtIHSFrmTest, RefusedCarrierGoesBackToTheCarrierStepKeepingTheSecret)
+{
+    const QString secret = put(QStringLiteral("docs/report.txt"), PatternBytes(2000));
+    hideThroughDialog(secret, put(QStringLiteral("small.bmp"), MakeBitmap({24, 64, 4})), QStringLiteral("secret"));
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("秘密信息量大而图片小，无法隐藏。\r\n\r\n   请更换一张大一点的图片！"),
+                                           kSpaced, MsgIcon::Critical}));
+    EXPECT_EQ(hidingState(), kSecretRead);
+    EXPECT_TRUE(box("PassTxt_0")->text().isEmpty() && box("PassTxt_1")->text().isEmpty());
+
+    click("SelectPic", put(QStringLiteral("shallow.bmp"), MakeBitmap({4, 64, 64})));
+    click("BeginHidingBtn");
+    box("PassTxt_0")->setText(QStringLiteral("secret"));
+    box("PassTxt_1")->setText(QStringLiteral("secret"));
+    click("Command1");
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("所选图片色深太浅，无法用于隐藏信息。\r\n\r\n   请更换一张高色深的位图图片！"),
+                                           kSpaced, MsgIcon::Critical}));
+    EXPECT_EQ(hidingState(), kSecretRead);
+
+    // The 8-bit question answered Yes ends the run without another message.
+    click("SelectPic", put(QStringLiteral("grey.bmp"), MakeBitmap({8, 1024, 32})));
+    click("BeginHidingBtn");
+    box("PassTxt_0")->setText(QStringLiteral("secret"));
+    box("PassTxt_1")->setText(QStringLiteral("secret"));
+    boxes.answers.enqueue(MsgAnswer::Yes);
+    const qsizetype before = boxes.shown.size();
+    click("Command1");
+    ASSERT_EQ(boxes.shown.size(), before + 1);
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("所选图片色深太浅，虽然可以隐藏但会影响效果。\r\n\r\n   是否要更换一张高色深的位图图片！"),
+                                           kSpaced, MsgIcon::None, MsgButtons::YesNo}));
+    EXPECT_EQ(hidingState(), kSecretRead);
+
+    // Answered No, the same carrier takes the secret imported at the start.
+    click("SelectPic", put(QStringLiteral("grey.bmp"), MakeBitmap({8, 1024, 32})));
+    click("BeginHidingBtn");
+    box("PassTxt_0")->setText(QStringLiteral("secret"));
+    box("PassTxt_1")->setText(QStringLiteral("secret"));
+    boxes.answers.enqueue(MsgAnswer::No);
+    click("Command1");
+    EXPECT_EQ(boxes.shown[boxes.shown.size() - 2].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(lastBox().text, QStringLiteral("已成功隐藏，请务必保存已隐藏秘密信息的图片！"));
+    EXPECT_EQ(hidingState(), kHidingResult);
+}
+
+TEST_F(KvtIHSFrmTest, AbandoningHidingNeedsTheSecretAgain)
+{
+    click("MyOpenMing", put(QStringLiteral("docs/report.txt"), "abc"));
+    click("SelectPic", put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32})));
+    click("BeginHidingBtn");
+    box("PassTxt_0")->setText(QStringLiteral("secret"));
+    click("Command2");
+    EXPECT_EQ(hidingState(), kHidingIdle);
+    EXPECT_TRUE(box("PassTxt_0")->text().isEmpty());
+}
+
+TEST_F(KvtIHSFrmTest, EachSideKeepsItsOwnPicture)
+{
+    const QByteArray secret = PatternBytes(300, 9);
+    click("MyOpenMing", put(QStringLiteral("docs/report.txt"), secret));
+    click("SelectPic", put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32})));
+    // Opening a picture on the other side leaves the carrier open.
+    click("MyOpenMi", put(QStringLiteral("plain.bmp"), MakeBitmap({32, 64, 32})));
+    click("BeginHidingBtn");
+    box("PassTxt_0")->setText(QStringLiteral("secret"));
+    box("PassTxt_1")->setText(QStringLiteral("secret"));
+    click("Command1");
+    ASSERT_EQ(hidingState(), kHidingResult);
+    const QByteArray hidden = ReadAll(WorkingResultPath(module.WorkFolder));
+    EXPECT_EQ(hidden.size(), MakeBitmap({24, 64, 32}).size());
+
+    // The shared working file: an extraction before the save replaces the
+    // unsaved result, and the hiding side's save then writes what was extracted.
+    put(QStringLiteral("hidden.bmp"), hidden);
+    click("Btn_Extracting");
+    box("De_PassTxt")->setText(QStringLiteral("secret"));
+    click("De_Pass_In");
+    EXPECT_EQ(lastBox().text, QStringLiteral("该图片并未隐藏秘密信息，或隐藏体图片数据遭到破坏！"));
+    click("De_Abandon");
+    click("MyOpenMi", home.file(QStringLiteral("hidden.bmp")));
+    click("Btn_Extracting");
+    box("De_PassTxt")->setText(QStringLiteral("secret"));
+    click("De_Pass_In");
+    ASSERT_EQ(extractionState(), kExtractionResult);
+    const QString saved = home.file(QStringLiteral("saved.bmp"));
+    click("Mi_Save", saved);
+    EXPECT_EQ(ReadAll(saved), secret);
+}
+
+TEST_F(KvtIHSFrmTest, ResetBringsBothSidesBackAndEmptiesTheWorkingFiles)
+{
+    hideThroughDialog(put(QStringLiteral("docs/report.txt"), "abc"), put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32})),
+                      QStringLiteral("secret"));
+    click("MyOpenMi", put(QStringLiteral("plain.bmp"), MakeBitmap({32, 64, 32})));
+    ASSERT_EQ(hidingState(), kHidingResult);
+    ASSERT_EQ(extractionState(), kPictureOpened);
+
+    click("GoOrigi");
+    EXPECT_EQ(hidingState(), kHidingIdle);
+    EXPECT_EQ(extractionState(), kExtractionIdle);
+    EXPECT_EQ(ReadAll(WorkingResultPath(module.WorkFolder)), QByteArrayLiteral("\r\n"));
+    EXPECT_EQ(ReadAll(WorkingPasswordPath(module.WorkFolder)), QByteArrayLiteral("\r\n"));
+    EXPECT_TRUE(module.PassText.isEmpty() && module.FileExt.isEmpty());
+    EXPECT_FALSE(module.HideDone || module.MarkFound || module.PassMatched);
+    EXPECT_FALSE(module.HidingPicture || module.ExtractionPicture || module.SecretFile);
+    EXPECT_EQ(control<QProgressBar>("PBar1")->value(), 0);
+}
+
+TEST_F(KvtIHSFrmTest, ResetCaptionIsTypedOutInSevenTicks)
+{
+    QStringList captions;
+    for (int tick = 0; tick < 8; ++tick) {
+        form->Timer1_Timer();
+        captions << button("GoOrigi")->text();
+    }
+    EXPECT_EQ(captions, (QStringList{"退到初始状态", "", "退", "退到", "退到初", "退到初始", "退到初始状", "退到初始状态"}));
+}
+
+TEST_F(KvtIHSFrmTest, AboutPictureAndExit)
+{
+    click("Command7");
+    EXPECT_TRUE(shown("Image1"));
+    EXPECT_TRUE(shown("Image2"));
+    QTest::mouseDClick(control("Image2"), Qt::LeftButton);
+    EXPECT_TRUE(shown("Image1"));
+    EXPECT_FALSE(shown("Image2"));
+    QTest::mouseDClick(control("Image1"), Qt::LeftButton);
+    EXPECT_FALSE(shown("Image1"));
+    EXPECT_TRUE(shown("Image2"));
+
+    click("Command3");
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST(ClassIHS, ShowMyFormShowsTheDialogModallyAndReturnsEmpty)
+{
+    TestHome home;
+    ClassIHS object;
+    auto* entry = static_cast<_ClassIHS*>(object.QueryInterface(_ClassIHS::IID));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(object.QueryInterface(QUuid::createUuid()), nullptr);
+
+    bool sawDialog = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<KvtIHSFrm*>(QApplication::activeModalWidget());
+        sawDialog = dialog != nullptr && dialog->parentWidget() == nullptr;
+        if (dialog)
+            dialog->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+    });
+    QString s = QStringLiteral("untouched");
+    EXPECT_TRUE(entry->ShowMyForm(s).isEmpty());
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(s, QStringLiteral("untouched"));
+}
+
+}  // namespace
+}  // namespace qw
