@@ -12,7 +12,8 @@ namespace {
 constexpr qsizetype kHugePage = qsizetype{2} << 20;
 
 // Fresh pages cost more to fault in than the cipher costs to fill them;
-// large pages cut the number of faults by 512.
+// large pages cut the number of faults by 512. Pages already in use are
+// left as they are.
 void AdviseLargePages([[maybe_unused]] char* data, [[maybe_unused]] qsizetype size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -27,11 +28,10 @@ void AdviseLargePages([[maybe_unused]] char* data, [[maybe_unused]] qsizetype si
 
 void PrepareOutputBuffer(QByteArray& output, qsizetype size)
 {
-    if (output.isDetached() && output.capacity() >= size) {
+    if (output.isDetached())
         output.resize(size);
-        return;
-    }
-    output = QByteArray(size, Qt::Uninitialized);
+    else
+        output = QByteArray(size, Qt::Uninitialized);
     if (size >= 2 * kHugePage)
         AdviseLargePages(output.data(), size);
 }
