@@ -1,1 +1,92 @@
-#include <gtest/gtest.h>
+#include "AppFixture.h"
+
+#include "common/MessageTitles.h"
+
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSystemTrayIcon>
+
+namespace qw {
+namespace {
+
+using StartupTest = AppFixture;
+
+TEST_F(StartupTest, StartWithTodaysEventsShowsThemAndKeepsTheMainWindowHidden)
+{
+    WriteStore({"(2011-1-23 9:5)早会", "(2011-1-24 8:00)明天的事", "", "(2011-1-23 18:30)回家"});
+
+    ASSERT_TRUE(Module1::Main());
+
+    ShowForm* display = Module1::LoadedDayDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->isVisible());
+    EXPECT_EQ(display->windowTitle(), Module1::TodayCaption);
+    EXPECT_EQ(display->Text(), "(2011-1-23 9:5)早会\r\n\r\n(2011-1-23 18:30)回家\r\n\r\n");
+    EXPECT_FALSE(Main().isVisible());
+    EXPECT_EQ(Planned(), QStringList({"(2011-1-23 9:5)早会", "(2011-1-24 8:00)明天的事", "(2011-1-23 18:30)回家"}));
+    // The display's load, then the main window's load inside it.
+    ASSERT_GE(SoundNames().size(), 2);
+    EXPECT_EQ(SoundNames().mid(0, 2), QStringList({"vipmail.WAV", "Notify.wav"}));
+
+    display->close();
+    EXPECT_TRUE(Main().isVisible());
+    EXPECT_TRUE(Main().windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(programEnds, 0);
+}
+
+TEST_F(StartupTest, StartWithoutTodaysEventsLeavesOnlyTheIcon)
+{
+    WriteStore({"(2011-1-22 9:00)昨天的事"});
+
+    ASSERT_TRUE(Module1::Main());
+
+    ShowForm* display = Module1::LoadedDayDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->isVisible());
+    EXPECT_TRUE(display->Text().isEmpty());
+    EXPECT_EQ(SoundNames(), QStringList({"vipmail.WAV", "Notify.wav"}));
+    // No tray on the offscreen desktop: the window goes down instead of away.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        EXPECT_FALSE(Main().isVisible());
+    else
+        EXPECT_TRUE(Main().isMinimized());
+    EXPECT_EQ(Main().TrayIcon()->toolTip(), "Orvek之Quenwick(4.2.10)");
+}
+
+TEST_F(StartupTest, VersionComesFromTheBuild)
+{
+    EXPECT_EQ(Module1::VersionText(), "4.2.10");
+}
+
+TEST_F(StartupTest, MissingComponentsAreReportedAndTheStartGoesOn)
+{
+    ASSERT_TRUE(Module1::Main());
+
+    int failures = 0;
+    for (const MessageBoxRecord& box : boxes.shown) {
+        if (box.text.startsWith(QStringLiteral("无法创建所需的组件"))) {
+            ++failures;
+            EXPECT_EQ(box.title, NoticeTitle);
+            EXPECT_EQ(box.icon, MsgIcon::Critical);
+        }
+    }
+    // The application information, the start-up engine and the registry.
+    EXPECT_EQ(failures, 3);
+    EXPECT_NE(Module1::LoadedMainForm(), nullptr);
+}
+
+TEST_F(StartupTest, UnreadableStoreIsReportedAndLoadsNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(StorePath()));  // a folder where the file should be
+
+    Main();
+
+    EXPECT_TRUE(Planned().isEmpty());
+    const auto reported = BoxesWithTitle(NoticeTitle);
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_EQ(reported.first().text, Module1::StoreFailureText);
+    EXPECT_EQ(reported.first().icon, MsgIcon::Critical);
+}
+
+}  // namespace
+}  // namespace qw
