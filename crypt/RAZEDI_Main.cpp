@@ -49,9 +49,6 @@ RAZEDI_Main::RAZEDI_Main(QWidget* parent)
     ui_->Frame6->hide();
     for (QLineEdit* box : {ui_->PassTxt_0, ui_->PassTxt_1, ui_->De_PassTxt})
         MaskPasswordBox(box);
-    // Enter in a password box presses nothing: each step is its own click.
-    for (QPushButton* button : findChildren<QPushButton*>())
-        button->setAutoDefault(false);
 
     encryption_ = Side{ui_->MyOpenMing,
                        ui_->Btn_Encrypting,

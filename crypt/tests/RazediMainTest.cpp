@@ -334,6 +334,12 @@ TEST_F(RazediMainTest, KeysAreTakenFromTheFirstEightAndSixteenCharacters)
     const QByteArray twoKeys = Encrypt(Mode::Bits128, plain, "abcdefgh12345678");
     EXPECT_NE(twoKeys, single);
     EXPECT_EQ(Encrypt(Mode::Bits128, plain, "abcdefgh12345678 ignored"), twoKeys);
+    // Two keys: encrypt under K1, decrypt under K2, encrypt under K1; and back.
+    const auto e64 = [this](const QByteArray& bytes, const char* key) { return Encrypt(Mode::Bits64, bytes, key); };
+    const auto d64 = [this](const QByteArray& bytes, const char* key) { return Decrypt(Mode::Bits64, bytes, key); };
+    EXPECT_EQ(twoKeys, e64(d64(e64(plain, "abcdefgh"), "12345678"), "abcdefgh"));
+    EXPECT_EQ(Decrypt(Mode::Bits128, plain, "abcdefgh12345678"),
+              d64(e64(d64(plain, "abcdefgh"), "12345678"), "abcdefgh"));
     EXPECT_EQ(Decrypt(Mode::Bits128, twoKeys, "abcdefgh12345678").left(plain.size()), plain);
     EXPECT_NE(Decrypt(Mode::Bits64, twoKeys, "abcdefgh").left(plain.size()), plain);
 }
