@@ -9,6 +9,7 @@
 #include "lock/LockOperations.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStorageInfo>
@@ -258,8 +259,12 @@ void KVTLock::Command2_Click()
 void KVTLock::FillDrives()
 {
     QStringList roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        roots.append(volume.rootPath());
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        // A single file mounted over another (as containers do) is no drive.
+        const QFileInfo root(volume.rootPath());
+        if (!root.exists() || root.isDir())
+            roots.append(volume.rootPath());
+    }
     roots.sort();
     roots.removeDuplicates();
     const QString current = QStorageInfo(dirPath_).rootPath();

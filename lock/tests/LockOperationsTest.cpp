@@ -87,7 +87,7 @@ TEST_F(LockOperationsTest, TheLastLineOfThePasswordFileIsTheStoredPassword)
 
 TEST_F(LockOperationsTest, FileUnlockGivesTheFileBackByteForByte)
 {
-    const QByteArray contents[] = {QByteArray(), QByteArray("x"), QByteArray("line\r\n\0\xff binary", 17),
+    const QByteArray contents[] = {QByteArray(), QByteArray("x"), QByteArray("line\r\n\0\xff binary", 15),
                                    QByteArray(5000, '\x7f')};
     const struct {
         const char* lockPassword;
