@@ -27,6 +27,16 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace qw {
 
+// Runs `act` on the modal dialog that the next call opens, then lets the call go on.
+inline void WhenModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr) << "no modal dialog open";
+        act(modal);
+    });
+}
+
 // One run of the program's forms with its own data root, scripted message
 // boxes, recorded sounds and commands, a chosen clock and a recorded end.
 class AppFixture : public ::testing::Test {
@@ -91,16 +101,6 @@ protected:
     QStringList Planned() { return Items(Find<QListWidget>(&Main(), "JobBase")); }
     QStringList Due() { return Items(Find<QListWidget>(&Main(), "Finshjob")); }
     void Select(int row) { Find<QListWidget>(&Main(), "JobBase")->setCurrentRow(row); }
-
-    // Runs `act` on the modal dialog that the next call opens, then lets the call go on.
-    static void WhenModal(std::function<void(QWidget*)> act)
-    {
-        QTimer::singleShot(0, [act = std::move(act)] {
-            QWidget* modal = QApplication::activeModalWidget();
-            ASSERT_NE(modal, nullptr) << "no modal dialog open";
-            act(modal);
-        });
-    }
 
     QStringList SoundNames() const
     {
