@@ -33,10 +33,16 @@ protected:
         ::chmod(QFile::encodeName(path).constData(), mode);
         return path;
     }
+    // Reads a file also when it is denied and the tests run as its owner.
     static QByteArray bytesOf(const QString& path)
     {
+        const QByteArray native = QFile::encodeName(path);
+        const unsigned mode = modeOf(path);
+        ::chmod(native.constData(), mode | 0400);
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        ::chmod(native.constData(), mode);
+        return bytes;
     }
     static unsigned modeOf(const QString& path)
     {
