@@ -109,7 +109,6 @@ void ContactsCommands::MyViewer()
         timer->start();
     else
         QTimer::singleShot(1, this, &ContactsCommands::WaitTimerTick);
-    listingLoaded_ = false;
     QFrame* frame = WaitFrameOf(mainForm_);
     if (!frame)
         return;
@@ -124,23 +123,19 @@ void ContactsCommands::MyViewer()
 
 void ContactsCommands::WaitTimerTick()
 {
-    // The load's message box runs an event loop in which the timer ticks again.
-    if (listingOpen_)
-        return;
-    listingOpen_ = true;
+    // One tick does the whole load; stopped first, the timer cannot tick again
+    // inside the load's message box.
+    if (QTimer* timer = WaitTimerOf(mainForm_))
+        timer->stop();
     QFrame* frame = WaitFrameOf(mainForm_);
     QLabel* label = frame ? frame->findChild<QLabel*>(QStringLiteral("Label1")) : nullptr;
     QProgressBar* bar = frame ? frame->findChild<QProgressBar*>(QStringLiteral("ProBar")) : nullptr;
 
     MyPersonTotal listing(mainForm_);
     listing.LoadListing(label, bar);
-    listingLoaded_ = true;
-    if (QTimer* timer = WaitTimerOf(mainForm_))
-        timer->stop();
     if (frame)
         frame->hide();
     listing.exec();
-    listingOpen_ = false;
 }
 
 }  // namespace qw

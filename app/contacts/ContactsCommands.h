@@ -26,9 +26,7 @@ private:
     void WaitTimerTick();
 
     QWidget* mainForm_;
-    bool listingLoaded_ = false;  // the listing has finished loading
-    bool listingOpen_ = false;    // a tick is loading or showing the listing
-    QString importFileName_;      // the import dialog offers the last file again
+    QString importFileName_;  // the import dialog offers the last file again
 };
 
 }  // namespace qw

@@ -43,6 +43,8 @@ protected:
             shown.maximum = mainForm.progress->maximum();
         });
         commands.MyViewer();
+        // Centred: half the outer width and half the client height, less the frame's.
+        EXPECT_EQ(mainForm.waitFrame->pos(), QPoint((mainForm.frameGeometry().width() - 400) / 2, (700 - 90) / 2));
         EXPECT_TRUE(mainForm.waitFrame->isVisible());
         EXPECT_TRUE(mainForm.waitTimer->isActive());
         EXPECT_EQ(mainForm.progress->value(), 0);
@@ -135,4 +137,16 @@ TEST_F(FullListing, BoxKeepsItsMarginsAtAnySize)
     EXPECT_EQ(rects[0], QRect(margin, margin, 600 - 2 * margin, 400 - 2 * margin));
     EXPECT_EQ(rects[1].size(), QSize(0, 0));
     EXPECT_EQ(rects[2], QRect(margin, margin, 700 - 2 * margin, 500 - 2 * margin));
+}
+
+TEST_F(FullListing, WorksWithoutTheWaitControls)
+{
+    WriteStoreLines({"A"});
+    QWidget bare;
+    qw::ContactsCommands bareCommands(&bare);
+    QString text;
+    WhenModal([&](QWidget* listing) { text = Child<QPlainTextEdit>(listing, "MyPersonTxt")->toPlainText(); });
+    bareCommands.MyViewer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty() && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_EQ(text, "A\n\n" + Tail(1));
 }
