@@ -87,6 +87,12 @@ ShowForm& Module1::DayDisplay()
 
 ShowForm* Module1::LoadedDayDisplay() { return dayDisplay; }
 
+void Module1::DayDisplayUnloaded(const ShowForm* display)
+{
+    if (dayDisplay == display)
+        dayDisplay = nullptr;
+}
+
 void Module1::LoadDayEvents(const QDate& day)
 {
     ShowForm& display = DayDisplay();

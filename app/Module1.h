@@ -39,6 +39,8 @@ public:
     // Loads the day display on first use (its load runs then) and returns it.
     static ShowForm& DayDisplay();
     static ShowForm* LoadedDayDisplay();
+    // A closed display is unloaded: the next use loads a fresh one.
+    static void DayDisplayUnloaded(const ShowForm* display);
 
     // Fills the day display with the stored events of `day`.
     static void LoadDayEvents(const QDate& day);

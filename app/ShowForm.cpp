@@ -108,6 +108,8 @@ void ShowForm::closeEvent(QCloseEvent* event)
             EndProgramOnce();
     }
     QDialog::closeEvent(event);
+    if (event->isAccepted())
+        Module1::DayDisplayUnloaded(this);
 }
 
 void ShowForm::keyPressEvent(QKeyEvent* event)
