@@ -8,7 +8,6 @@
 #include "hiding/engine/WorkingFiles.h"
 #include "platform/CodePage.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -66,14 +65,6 @@ Layout layoutFor(std::int64_t pixelOffset, const ChunkGeometry& geometry, std::i
     return Layout{pixelOffset, geometry, length / geometry.payloadBytes, length % geometry.payloadBytes};
 }
 
-std::unique_ptr<QSaveFile> openWorkingResult(const QString& folder)
-{
-    auto out = std::make_unique<QSaveFile>(WorkingResultPath(folder));
-    if (!out->open(QIODevice::WriteOnly) ||
-        !out->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return nullptr;
-    return out;
-}
 
 enum class StreamResult { Ok, ReadFailed, WriteFailed };
 
@@ -189,7 +180,8 @@ HideOutcome HideInBitmap(MIHS& module, HideInteraction& ui)
 
     if (!RewriteAsLineBreak(WorkingPasswordPath(module.WorkFolder)))
         return HideOutcome::WriteFailed;
-    const auto out = openWorkingResult(module.WorkFolder);
+    WorkingFileWriter writer(WorkingResultPath(module.WorkFolder));
+    QFileDevice* out = writer.device();
     if (!out)
         return HideOutcome::WriteFailed;
     if (!carrier->seek(0) || !secret->seek(0))
@@ -215,7 +207,7 @@ HideOutcome HideInBitmap(MIHS& module, HideInteraction& ui)
     }
     if (!copyBytes(*carrier, *out, carrier->size() - layout.end()))
         return HideOutcome::TooSmall;
-    if (!out->commit())
+    if (!writer.Commit())
         return HideOutcome::WriteFailed;
 
     module.HidingPicture.reset();
@@ -262,7 +254,8 @@ ExtractOutcome ExtractFromBitmap(MIHS& module, RunProgress& ui)
     if (header.password != PasswordField(module.PassText))
         return ExtractOutcome::WrongPassword;
 
-    const auto out = openWorkingResult(module.WorkFolder);
+    WorkingFileWriter writer(WorkingResultPath(module.WorkFolder));
+    QFileDevice* out = writer.device();
     if (!out)
         return ExtractOutcome::WriteFailed;
     ui.SetProgressRange(static_cast<double>(header.length) / static_cast<double>(geometry->payloadBytes));
@@ -273,7 +266,7 @@ ExtractOutcome ExtractFromBitmap(MIHS& module, RunProgress& ui)
     case StreamResult::WriteFailed: return ExtractOutcome::WriteFailed;
     case StreamResult::Ok: break;
     }
-    if (!out->commit())
+    if (!writer.Commit())
         return ExtractOutcome::WriteFailed;
 
     module.PassMatched = true;

@@ -58,5 +58,36 @@ TEST(ExtractBytes, ReadsOnlyTheLowBits)
     EXPECT_EQ(data[0], 0x0D);
 }
 
+// Data byte i, bit k lies in carrier byte i*u + k/n, bit k%n: checked bit by
+// bit on runs of every length around the word-wide paths.
+TEST(EmbedBytes, AgreesWithTheBitLayoutForEveryLengthAndWidth)
+{
+    for (int n : {1, 2, 4, 8}) {
+        const std::size_t u = 8 / n;
+        for (std::size_t count = 0; count <= 21; ++count) {
+            SCOPED_TRACE(testing::Message() << "n=" << n << " count=" << count);
+            std::vector<std::uint8_t> data(count);
+            std::vector<std::uint8_t> carrier(count * u + 9);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = static_cast<std::uint8_t>(i * 73 + 41);
+            for (std::size_t i = 0; i < carrier.size(); ++i)
+                carrier[i] = static_cast<std::uint8_t>(i * 151 + 7);
+            const std::vector<std::uint8_t> original = carrier;
+            EmbedBytes(carrier, data, n);
+            for (std::size_t i = 0; i < count; ++i) {
+                for (int k = 0; k < 8; ++k) {
+                    const std::size_t at = i * u + k / n;
+                    ASSERT_EQ((carrier[at] >> (k % n)) & 1, (data[i] >> k) & 1) << "byte " << i << " bit " << k;
+                }
+            }
+            for (std::size_t i = count * u; i < carrier.size(); ++i)
+                ASSERT_EQ(carrier[i], original[i]);
+            std::vector<std::uint8_t> back(count);
+            ExtractBytes(carrier, back, n);
+            ASSERT_EQ(back, data);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qw

@@ -5,7 +5,6 @@
 #include "hiding/engine/EmbedHeader.h"
 #include "hiding/engine/MIHS.h"
 #include "hiding/engine/WorkingFiles.h"
-#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -379,11 +378,16 @@ TEST_F(HidingRunTest, WorkingFilesAreOwnerOnly)
 TEST_F(HidingRunTest, AWorkingFileThatCannotBeWrittenChangesNothing)
 {
     WriteAll(resultPath(), kOldResult);
-    InjectWriteFailures(1);
+    QDir().mkpath(passwordPath());  // a folder where KvtPa.tmp should be
     EXPECT_EQ(hide(MakeBitmap({24, 64, 16}), "x"), HideOutcome::WriteFailed);
     EXPECT_EQ(result(), kOldResult);
     EXPECT_FALSE(module.HideDone);
     EXPECT_TRUE(module.HidingPicture && module.SecretFile);
+    openPicture(MakeBitmap({24, 64, 16}));
+    EXPECT_EQ(extract(), ExtractOutcome::WriteFailed);
+    EXPECT_EQ(result(), kOldResult);
+    QDir().rmdir(passwordPath());
+    EXPECT_EQ(QDir(module.WorkFolder).entryList(QDir::Files), QStringList{"KvtTemp.tmp"}) << "no temporary file is left";
 
     module.WorkFolder = home.file(QStringLiteral("no such folder"));
     EXPECT_EQ(hide(MakeBitmap({24, 64, 16}), "x"), HideOutcome::WriteFailed);
