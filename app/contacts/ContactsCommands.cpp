@@ -34,8 +34,10 @@ int HalfInTwips(int pixels, const QWidget* widget)
 
 }  // namespace
 
+// Owned by the main window, like its other children.
 ContactsCommands::ContactsCommands(QWidget* mainForm)
-    : mainForm_(mainForm)
+    : QObject(mainForm)
+    , mainForm_(mainForm)
 {
     if (QTimer* timer = WaitTimerOf(mainForm_))
         connect(timer, &QTimer::timeout, this, &ContactsCommands::WaitTimerTick);

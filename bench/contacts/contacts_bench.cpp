@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     }
 
     QWidget* mainForm = StandInMainForm();
-    qw::ContactsCommands commands(mainForm);
+    auto* commands = new qw::ContactsCommands(mainForm);
     {
         qw::MyFuzzyQuery search(mainForm);
         search.show();
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     }
     std::vector<double> listings;
     for (int i = 0; i < 3; ++i)
-        listings.push_back(ListingMs(commands));
+        listings.push_back(ListingMs(*commands));
     std::sort(listings.begin(), listings.end());
     std::printf("full listing, menu command to result:          %.0f ms\n", listings[1]);
 
