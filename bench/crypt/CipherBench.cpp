@@ -1,7 +1,8 @@
 // Cipher throughput beside OpenSSL's DES on the same machine, and the
-// read-encrypt-save path beside `openssl enc` on the same file.
+// read-encrypt-save path beside `openssl enc` on the same file, all in one run.
 // Usage: crypt_bench [--quick]   (--quick skips the OpenSSL runs)
 #include "crypt/engine/CipherEngine.h"
+#include "crypt/engine/LargeFile.h"
 #include "platform/TextFile.h"
 
 #include <QCoreApplication>
@@ -87,9 +88,9 @@ double Seconds(const std::function<bool()>& run, bool* ok)
 void Row(const char* what, double mbps, double reference, const char* against)
 {
     if (reference > 0)
-        std::printf("%-34s %9.1f MB/s   %5.1fx %s\n", what, mbps, mbps / reference, against);
+        std::printf("%-42s %9.1f MB/s   %5.1fx %s\n", what, mbps, mbps / reference, against);
     else
-        std::printf("%-34s %9.1f MB/s\n", what, mbps);
+        std::printf("%-42s %9.1f MB/s\n", what, mbps);
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
     const double sslDes = quick ? 0 : OpensslSpeed(QStringLiteral("des-ecb"));
     const double sslEde = quick ? 0 : OpensslSpeed(QStringLiteral("des-ede-ecb"));
     if (!quick)
-        std::printf("%-34s %9.1f MB/s\n%-34s %9.1f MB/s\n", "openssl des-ecb (one core)", sslDes,
+        std::printf("%-42s %9.1f MB/s\n%-42s %9.1f MB/s\n", "openssl des-ecb (one core)", sslDes,
                     "openssl des-ede-ecb (one core)", sslEde);
 
     qw::CipherEngine engine;
@@ -131,7 +132,7 @@ int main(int argc, char** argv)
         Row(qPrintable(QStringLiteral("128-bit, 3 passes, %1").arg(QLatin1String(cores))), triple, sslEde,
             "des-ede-ecb");
         if (threads == 0)
-            std::printf("%-34s %9.1fx over one core (%d threads)\n", "all cores", enc / oneCore,
+            std::printf("%-42s %9.1fx over one core (%d threads)\n", "all cores", enc / oneCore,
                         QThread::idealThreadCount());
     }
     engine.SetThreadCount(0);
@@ -146,18 +147,29 @@ int main(int argc, char** argv)
         std::printf("cannot write the 256 MiB sample file\n");
         return 1;
     }
+    // The dialog's path: read the file whole, encrypt on all cores with a
+    // progress target, save atomically.
+    const auto endToEnd = [&](const char* what, const std::function<qw::FileBytes(const QString&)>& read) {
+        bool ok = false;
+        const double seconds = Seconds(
+            [&] {
+                qw::CipherEngine fresh;
+                fresh.Data_Initializing();
+                CountingProgress bar;
+                fresh.SetProgressTarget(&bar);
+                QByteArray bytes = read(plainPath).bytes;
+                QByteArray encrypted;
+                fresh.Data_Encrypting(bytes, kKey, encrypted);
+                return bytes.size() == kFileBytes
+                       && qw::RewriteFileAtomically(dir.filePath(QStringLiteral("ours.des")), encrypted);
+            },
+            &ok);
+        std::printf("%-42s %9.2f s%s\n", what, seconds, ok ? "" : " (failed)");
+        return seconds;
+    };
+    const double ours = endToEnd("read (large-file reader), encrypt, save", qw::ReadLargeFile);
+    const double plainRead = endToEnd("read (ReadFileBytes), encrypt, save", qw::ReadFileBytes);
     bool ok = false;
-    const double ours = Seconds(
-        [&] {
-            qw::CipherEngine fresh;
-            fresh.Data_Initializing();
-            QByteArray bytes = qw::ReadFileBytes(plainPath).bytes;
-            QByteArray encrypted;
-            fresh.Data_Encrypting(bytes, kKey, encrypted);
-            return qw::RewriteFileAtomically(dir.filePath(QStringLiteral("ours.des")), encrypted);
-        },
-        &ok);
-    std::printf("%-34s %9.2f s%s\n", "read, encrypt, save 256 MiB", ours, ok ? "" : " (failed)");
     if (!quick) {
         const double theirs = Seconds(
             [&] {
@@ -170,8 +182,9 @@ int main(int argc, char** argv)
                        == 0;
             },
             &ok);
-        std::printf("%-34s %9.2f s%s   ours takes %.0f%% of its time\n", "openssl enc -des-ecb 256 MiB", theirs,
-                    ok ? "" : " (failed)", 100 * ours / theirs);
+        std::printf("%-42s %9.2f s%s\n", "openssl enc -des-ecb 256 MiB", theirs, ok ? "" : " (failed)");
+        std::printf("end to end: %.0f%% of OpenSSL's time (large-file reader), %.0f%% (ReadFileBytes)\n",
+                    100 * ours / theirs, 100 * plainRead / theirs);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "crypt/engine/CipherEngine.h"
 
-#include "crypt/engine/OutputBuffer.h"
+#include "crypt/engine/LargeBuffer.h"
 #include "crypt/engine/ParallelBlocks.h"
 #include "crypt/engine/TableCipher.h"
 #include "platform/CodePage.h"

@@ -1,4 +1,4 @@
-#include "crypt/engine/OutputBuffer.h"
+#include "crypt/engine/LargeBuffer.h"
 
 #include <cstdint>
 
@@ -11,12 +11,13 @@ namespace {
 
 constexpr qsizetype kHugePage = qsizetype{2} << 20;
 
-// Fresh pages cost more to fault in than the cipher costs to fill them;
-// large pages cut the number of faults by 512. Pages already in use are
+// Covers the whole large pages inside the buffer; pages already in use are
 // left as they are.
 void AdviseLargePages([[maybe_unused]] char* data, [[maybe_unused]] qsizetype size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (size < 2 * kHugePage)
+        return;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~std::uintptr_t(kHugePage - 1);
     if (end > begin)
@@ -26,14 +27,21 @@ void AdviseLargePages([[maybe_unused]] char* data, [[maybe_unused]] qsizetype si
 
 }  // namespace
 
+QByteArray NewLargeBuffer(qsizetype size)
+{
+    QByteArray buffer(size, Qt::Uninitialized);
+    AdviseLargePages(buffer.data(), size);
+    return buffer;
+}
+
 void PrepareOutputBuffer(QByteArray& output, qsizetype size)
 {
-    if (output.isDetached())
-        output.resize(size);
-    else
-        output = QByteArray(size, Qt::Uninitialized);
-    if (size >= 2 * kHugePage)
-        AdviseLargePages(output.data(), size);
+    if (!output.isDetached()) {
+        output = NewLargeBuffer(size);
+        return;
+    }
+    output.resize(size);
+    AdviseLargePages(output.data(), size);
 }
 
 }  // namespace qw

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/TextFile.h"
+
+namespace qw {
+
+// ReadFileBytes for large files: same statuses (Missing; Failed for a file
+// that cannot be read or is no regular file), but the bytes land in a
+// large-page buffer, read in slices by several threads.
+FileBytes ReadLargeFile(const QString& path);
+
+}  // namespace qw
