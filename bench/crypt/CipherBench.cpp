@@ -1,6 +1,7 @@
 // Cipher throughput beside OpenSSL's DES on the same machine, and the
 // read-encrypt-save path beside `openssl enc` on the same file, all in one run.
 // Usage: crypt_bench [--quick]   (--quick skips the OpenSSL runs)
+#include "crypt/engine/Bitslice.h"
 #include "crypt/engine/CipherEngine.h"
 #include "crypt/engine/LargeFile.h"
 #include "platform/TextFile.h"
@@ -135,6 +136,25 @@ int main(int argc, char** argv)
             std::printf("%-42s %9.1fx over one core (%d threads)\n", "all cores", enc / oneCore,
                         QThread::idealThreadCount());
     }
+
+    // Each kernel on its own, one core, without progress.
+    const auto plan = qw::MakeBitslicePlan(qw::StandardCipherTables());
+    const qw::BitsliceKeys keys =
+        qw::MakeBitsliceKeys(qw::ScheduleKeyByTables(qw::StandardCipherTables(), qw::CipherEngine::KeyFromText(kKey)));
+    const std::pair<qw::BitsliceKernel, const char*> kernels[] = {{qw::BitsliceKernel::Portable, "kernel portable (128-bit words)"},
+                                                                 {qw::BitsliceKernel::Avx2, "kernel AVX2"},
+                                                                 {qw::BitsliceKernel::Avx512, "kernel AVX-512"}};
+    for (const auto& [kernel, name] : kernels) {
+        if (!qw::BitsliceKernelAvailable(kernel))
+            continue;
+        const double mbps = Throughput(kBufferBytes, 1, [&] {
+            qw::BitsliceTransform(kernel, *plan, keys, qw::CipherDirection::Encrypt,
+                                  reinterpret_cast<const std::uint8_t*>(input.constData()),
+                                  reinterpret_cast<std::uint8_t*>(output.data()), std::size_t(kBufferBytes / 8));
+        });
+        Row(name, mbps, sslDes, "des-ecb");
+    }
+
     engine.SetThreadCount(0);
     engine.SetProgressTarget(nullptr);
     input.clear();
