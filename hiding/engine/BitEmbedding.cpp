@@ -122,6 +122,8 @@ void extract(const std::uint8_t* carrier, std::uint8_t* data, std::size_t count)
 void EmbedBytes(std::span<std::uint8_t> carrier, std::span<const std::uint8_t> data, int bitsPerByte)
 {
     assert(carrier.size() >= data.size() * static_cast<std::size_t>(8 / bitsPerByte));
+    if (data.empty())
+        return;
     switch (bitsPerByte) {
     case 1: return embed<1>(carrier.data(), data.data(), data.size());
     case 2: return embed<2>(carrier.data(), data.data(), data.size());
@@ -134,6 +136,8 @@ void EmbedBytes(std::span<std::uint8_t> carrier, std::span<const std::uint8_t> d
 void ExtractBytes(std::span<const std::uint8_t> carrier, std::span<std::uint8_t> data, int bitsPerByte)
 {
     assert(carrier.size() >= data.size() * static_cast<std::size_t>(8 / bitsPerByte));
+    if (data.empty())
+        return;
     switch (bitsPerByte) {
     case 1: return extract<1>(carrier.data(), data.data(), data.size());
     case 2: return extract<2>(carrier.data(), data.data(), data.size());
