@@ -15,6 +15,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTimer>
 
 // The pictures are compiled into static libraries, whose resources the
@@ -102,6 +103,15 @@ bool KvtIHSFrm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void KvtIHSFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void KvtIHSFrm::Timer1_Timer()

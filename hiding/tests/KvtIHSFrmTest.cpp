@@ -447,8 +447,25 @@ TEST_F(KvtIHSFrmTest, AboutPictureAndExit)
     EXPECT_FALSE(shown("Image1"));
     EXPECT_TRUE(shown("Image2"));
 
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
     click("Command3");
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(KvtIHSFrmTest, WorkingFileThatCannotBeWrittenIsReportedAndTheStepStays)
+{
+    QDir().mkpath(WorkingPasswordPath(module.WorkFolder));  // a folder where KvtPa.tmp belongs
+    hideThroughDialog(put(QStringLiteral("docs/report.txt"), "abc"), put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32})),
+                      QStringLiteral("secret"));
+    EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("没有成功保存文件"), kJoined, MsgIcon::Critical}));
+    EXPECT_EQ(hidingState(), kHidingPassword);
+
+    QDir().rmdir(WorkingPasswordPath(module.WorkFolder));
+    box("PassTxt_0")->setText(QStringLiteral("secret"));
+    box("PassTxt_1")->setText(QStringLiteral("secret"));
+    click("Command1");
+    EXPECT_EQ(hidingState(), kHidingResult);
 }
 
 TEST(ClassIHS, ShowMyFormShowsTheDialogModallyAndReturnsEmpty)
