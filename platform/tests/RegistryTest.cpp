@@ -176,6 +176,22 @@ TEST_F(Registry, AKeyWithSubkeysIsNotDeleted)
     RegCloseKey(key);
 
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED) << "a root key stays";
+
+    // An empty sub-key deletes the key the handle stands for.
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Parent", 0, DELETE, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(key, ""), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Parent", 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, ANewHiveHoldsTheRunKeys)
+{
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key = 0;
+        EXPECT_EQ(RegOpenKeyExA(root, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_SET_VALUE, &key),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
 }
 
 TEST_F(Registry, AHandleGrantsOnlyTheRightsItWasOpenedWith)
