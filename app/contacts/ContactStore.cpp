@@ -3,13 +3,9 @@
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 
-#include <QFileInfo>
-
 namespace qw {
 
 QString ContactStorePath() { return GetSystemFolder() + QStringLiteral("/WinPerson.dat"); }
-
-bool ContactStoreExists() { return QFileInfo::exists(ContactStorePath()); }
 
 bool IsBlankContactLine(QStringView line)
 {

@@ -11,9 +11,9 @@
 namespace qw {
 
 // The contacts book: WinPerson.dat in the data root, one record line per
-// friend, ANSI text with CR LF line ends. Every command reads it anew.
+// friend, ANSI text with CR LF line ends. Every command reads it anew; a
+// missing store reads as ReadStatus::Missing.
 QString ContactStorePath();
-bool ContactStoreExists();
 
 // The store's lines in file order, empty lines included, without line ends.
 struct ContactLines {

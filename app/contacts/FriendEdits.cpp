@@ -3,6 +3,8 @@
 #include "app/contacts/ContactStore.h"
 #include "platform/CodePage.h"
 
+#include <array>
+
 namespace qw {
 
 AddOutcome AddFriend(const ContactFields& fields)

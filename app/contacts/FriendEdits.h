@@ -3,7 +3,6 @@
 #include "app/contacts/ContactRecord.h"
 
 #include <QString>
-#include <array>
 
 namespace qw {
 

@@ -10,9 +10,6 @@ using ContactStore = StoreTest;
 TEST_F(ContactStore, LiesInTheDataRoot)
 {
     EXPECT_EQ(qw::ContactStorePath(), home.dataRoot() + "/WinPerson.dat");
-    EXPECT_FALSE(qw::ContactStoreExists());
-    WriteStore("");
-    EXPECT_TRUE(qw::ContactStoreExists());
 }
 
 TEST_F(ContactStore, ReadsLinesWithEmptyOnesAndAnUnendedLastLine)

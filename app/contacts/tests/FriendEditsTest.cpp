@@ -100,6 +100,10 @@ TEST_F(FriendEdits, ChineseStoreIsWrittenBackByteForByte)
     // A second rewrite restores the file order: every byte is the same as before.
     ASSERT_EQ(qw::ModifyFriend(sameAsStored), ModifyOutcome::Saved);
     EXPECT_EQ(StoreBytes(), "\r\n" + original + "\r\n");
+
+    WriteStore(original);
+    ASSERT_EQ(qw::AddFriend(Named("赵六")), AddOutcome::Saved);
+    EXPECT_EQ(StoreBytes(), Gb(lines[2] + "\r\n" + lines[1] + "\r\n" + lines[0] + "\r\n" + Line("赵六") + "\r\n"));
 }
 
 TEST_F(FriendEdits, StoreProblemsChangeNothing)
