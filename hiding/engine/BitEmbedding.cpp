@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qw {
 
 namespace {
@@ -75,6 +79,46 @@ std::uint64_t gather(std::uint64_t x, int n)
     }
 }
 
+#if defined(__SSE2__)
+// Four bits per byte, the common case (24 and 32 bits per pixel), on 16 data
+// bytes at a time: their low and high nibbles interleaved are exactly the
+// low nibbles of the 32 carrier bytes.
+std::size_t embedFourBitsWide(std::uint8_t* carrier, const std::uint8_t* data, std::size_t count)
+{
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0xF0));
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i lowNibbles = _mm_and_si128(bytes, low);
+        const __m128i highNibbles = _mm_and_si128(_mm_srli_epi16(bytes, 4), low);
+        auto* out = reinterpret_cast<__m128i*>(carrier + 2 * i);
+        const __m128i first = _mm_and_si128(_mm_loadu_si128(out), high);
+        const __m128i second = _mm_and_si128(_mm_loadu_si128(out + 1), high);
+        _mm_storeu_si128(out, _mm_or_si128(first, _mm_unpacklo_epi8(lowNibbles, highNibbles)));
+        _mm_storeu_si128(out + 1, _mm_or_si128(second, _mm_unpackhi_epi8(lowNibbles, highNibbles)));
+    }
+    return i;
+}
+
+std::size_t extractFourBitsWide(const std::uint8_t* carrier, std::uint8_t* data, std::size_t count)
+{
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto* in = reinterpret_cast<const __m128i*>(carrier + 2 * i);
+        // Each 16-bit lane holds the two carrier bytes of one data byte.
+        __m128i first = _mm_and_si128(_mm_loadu_si128(in), low);
+        __m128i second = _mm_and_si128(_mm_loadu_si128(in + 1), low);
+        first = _mm_and_si128(_mm_or_si128(first, _mm_srli_epi16(first, 4)), lowByte);
+        second = _mm_and_si128(_mm_or_si128(second, _mm_srli_epi16(second, 4)), lowByte);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_packus_epi16(first, second));
+    }
+    return i;
+}
+#endif
+
 template <int N>
 void embed(std::uint8_t* carrier, const std::uint8_t* data, std::size_t count)
 {
@@ -83,6 +127,10 @@ void embed(std::uint8_t* carrier, const std::uint8_t* data, std::size_t count)
     } else {
         constexpr std::size_t perWord = N;  // data bytes per 8 carrier bytes
         std::size_t i = 0;
+#if defined(__SSE2__)
+        if constexpr (N == 4)
+            i = embedFourBitsWide(carrier, data, count);
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             for (; i + perWord <= count; i += perWord) {
                 std::uint64_t bits = 0;
@@ -105,6 +153,10 @@ void extract(const std::uint8_t* carrier, std::uint8_t* data, std::size_t count)
     } else {
         constexpr std::size_t perWord = N;
         std::size_t i = 0;
+#if defined(__SSE2__)
+        if constexpr (N == 4)
+            i = extractFourBitsWide(carrier, data, count);
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             for (; i + perWord <= count; i += perWord) {
                 std::uint64_t word;

@@ -16,8 +16,11 @@ namespace qw {
 
 namespace {
 
-// Runs stream through buffers of about this size, whatever the file sizes.
+// Runs stream through buffers of about these sizes, whatever the file sizes:
+// small enough to stay in the processor's cache between the read, the
+// embedding and the write (measured with bench/hiding).
 constexpr std::int64_t kBlockBytes = 1 << 20;
+constexpr std::int64_t kHidingBlockBytes = 1 << 18;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -75,7 +78,7 @@ StreamResult embedData(QIODevice& carrier, QIODevice& secret, QIODevice& out, co
     const std::int64_t c = layout.geometry.chunkBytes;
     const std::int64_t p = layout.geometry.payloadBytes;
     const int n = layout.geometry.bitsPerByte;
-    const std::int64_t chunksPerBlock = std::max<std::int64_t>(1, kBlockBytes / c);
+    const std::int64_t chunksPerBlock = std::max<std::int64_t>(1, kHidingBlockBytes / c);
     Bytes chunks(static_cast<std::size_t>(chunksPerBlock * c));
     Bytes data(static_cast<std::size_t>(chunksPerBlock * p));
     for (std::int64_t done = 0; done < layout.fullChunks;) {

@@ -64,7 +64,7 @@ TEST(EmbedBytes, AgreesWithTheBitLayoutForEveryLengthAndWidth)
 {
     for (int n : {1, 2, 4, 8}) {
         const std::size_t u = 8 / n;
-        for (std::size_t count = 0; count <= 21; ++count) {
+        for (std::size_t count = 0; count <= 41; ++count) {
             SCOPED_TRACE(testing::Message() << "n=" << n << " count=" << count);
             std::vector<std::uint8_t> data(count);
             std::vector<std::uint8_t> carrier(count * u + 9);
