@@ -235,6 +235,8 @@ ExtractOutcome ExtractFromBitmap(MIHS& module, RunProgress& ui)
     if (!geometry)
         return ExtractOutcome::NoHiddenData;
     module.BitsPerByte = static_cast<std::int16_t>(geometry->bitsPerByte);
+    if (fields->pixelOffset + geometry->chunkBytes > picture->size())
+        return ExtractOutcome::NoHiddenData;
 
     Bytes chunk(static_cast<std::size_t>(geometry->chunkBytes));
     if (!picture->seek(fields->pixelOffset) || !readExactly(*picture, chunk.data(), geometry->chunkBytes))

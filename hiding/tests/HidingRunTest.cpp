@@ -350,6 +350,11 @@ TEST_F(HidingRunTest, HeaderValuesNoRealPictureHasAreRefused)
         {"pixel offset 0", with(10, 4, 0)},
         {"pixel offset beyond the file", with(10, 4, 1 << 30)},
         {"12-byte information header", with(14, 4, 12)},
+        {"a chunk longer than the whole file", [] {
+             QByteArray p = MakeBitmap({8, 64, 16});
+             PutField(p, 18, 4, std::int64_t{1} << 27);
+             return p;
+         }()},
         {"row bits beyond 32 bits", [] {
              QByteArray p = MakeBitmap({32, 64, 16});
              PutField(p, 18, 4, std::int64_t{1} << 26);
