@@ -34,17 +34,28 @@ bool writeAll(QIODevice& out, const std::uint8_t* bytes, std::int64_t count)
     return out.write(reinterpret_cast<const char*>(bytes), count) == count;
 }
 
+enum class StreamResult { Ok, ReadFailed, WriteFailed };
+
 // Copies `count` bytes from the current position of `from` to `out`.
-bool copyBytes(QIODevice& from, QIODevice& out, std::int64_t count)
+StreamResult copyBytes(QIODevice& from, QIODevice& out, std::int64_t count)
 {
     Bytes buffer(static_cast<std::size_t>(std::min(count, kBlockBytes)));
     while (count > 0) {
         const std::int64_t piece = std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer.size()));
-        if (!readExactly(from, buffer.data(), piece) || !writeAll(out, buffer.data(), piece))
-            return false;
+        if (!readExactly(from, buffer.data(), piece))
+            return StreamResult::ReadFailed;
+        if (!writeAll(out, buffer.data(), piece))
+            return StreamResult::WriteFailed;
         count -= piece;
     }
-    return true;
+    return StreamResult::Ok;
+}
+
+// A carrier that ends before its headers say holds too little; a working
+// file that cannot take the bytes is a failed write.
+HideOutcome hideOutcomeOf(StreamResult result)
+{
+    return result == StreamResult::ReadFailed ? HideOutcome::TooSmall : HideOutcome::WriteFailed;
 }
 
 // Where a secret of `length` bytes lies in a picture: chunk 1 holds the
@@ -68,8 +79,6 @@ Layout layoutFor(std::int64_t pixelOffset, const ChunkGeometry& geometry, std::i
     return Layout{pixelOffset, geometry, length / geometry.payloadBytes, length % geometry.payloadBytes};
 }
 
-
-enum class StreamResult { Ok, ReadFailed, WriteFailed };
 
 // Embeds the secret's bytes, chunk after chunk, from the data start on.
 StreamResult embedData(QIODevice& carrier, QIODevice& secret, QIODevice& out, const Layout& layout,
@@ -189,8 +198,8 @@ HideOutcome HideInBitmap(MIHS& module, HideInteraction& ui)
         return HideOutcome::WriteFailed;
     if (!carrier->seek(0) || !secret->seek(0))
         return HideOutcome::TooSmall;
-    if (!copyBytes(*carrier, *out, fields->pixelOffset))
-        return HideOutcome::TooSmall;
+    if (const StreamResult copied = copyBytes(*carrier, *out, fields->pixelOffset); copied != StreamResult::Ok)
+        return hideOutcomeOf(copied);
 
     Bytes chunk(static_cast<std::size_t>(geometry->chunkBytes));
     if (!readExactly(*carrier, chunk.data(), geometry->chunkBytes))
@@ -203,13 +212,11 @@ HideOutcome HideInBitmap(MIHS& module, HideInteraction& ui)
     chunk = Bytes();
 
     ui.SetProgressRange(static_cast<double>(length) / static_cast<double>(geometry->payloadBytes));
-    switch (embedData(*carrier, *secret, *out, layout, ui)) {
-    case StreamResult::ReadFailed: return HideOutcome::TooSmall;
-    case StreamResult::WriteFailed: return HideOutcome::WriteFailed;
-    case StreamResult::Ok: break;
-    }
-    if (!copyBytes(*carrier, *out, carrier->size() - layout.end()))
-        return HideOutcome::TooSmall;
+    if (const StreamResult embedded = embedData(*carrier, *secret, *out, layout, ui); embedded != StreamResult::Ok)
+        return hideOutcomeOf(embedded);
+    if (const StreamResult copied = copyBytes(*carrier, *out, carrier->size() - layout.end());
+        copied != StreamResult::Ok)
+        return hideOutcomeOf(copied);
     if (!writer.Commit())
         return HideOutcome::WriteFailed;
 
