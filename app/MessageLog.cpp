@@ -11,13 +11,15 @@ LoggingMessageBoxes::LoggingMessageBoxes(QString logPath, MessageBoxService& sho
 
 MsgAnswer LoggingMessageBoxes::Show(QWidget* parent, const MessageBoxRecord& box)
 {
-    QFile log(logPath_);
-    if (log.open(QIODevice::Append | QIODevice::Text)) {
-        QString text = box.text;
-        text.replace(QLatin1Char('\n'), QLatin1String("\\n")).remove(QLatin1Char('\r'));
-        log.write((box.title + QLatin1Char('\t') + QString::number(static_cast<int>(box.icon)) + QLatin1Char('\t') +
-                   text + QLatin1Char('\n'))
-                      .toUtf8());
+    QString text = box.text;
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n")).remove(QLatin1Char('\r'));
+    const QString line = box.title + QLatin1Char('\t') + QString::number(static_cast<int>(box.icon)) + QLatin1Char('\t') +
+                         text + QLatin1Char('\n');
+    {
+        // Written and closed before the box opens: a box may stay open for long.
+        QFile log(logPath_);
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+            log.write(line.toUtf8());
     }
     return shown_.Show(parent, box);
 }

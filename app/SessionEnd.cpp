@@ -14,7 +14,9 @@ namespace qw {
 SessionEnd::SessionEnd(QObject* parent) : QObject(parent)
 {
     signals_ = new TerminationSignals(this);
-    connect(signals_, &TerminationSignals::terminationRequested, this, [] { QCoreApplication::quit(); });
+    // exit(), not quit(): quit() would close the windows first, and closing
+    // the main window runs the exit with its display.
+    connect(signals_, &TerminationSignals::terminationRequested, this, [] { QCoreApplication::exit(0); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SessionEnd::SaveEvents);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) { SaveEvents(); });
 }

@@ -11,7 +11,6 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(qw::Module1::ProgramTitle);
     QApplication::setApplicationVersion(qw::Module1::VersionText());
     // The program lives as long as one of its windows is loaded, shown or not.
     QApplication::setQuitOnLastWindowClosed(false);
