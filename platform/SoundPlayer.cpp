@@ -18,6 +18,11 @@ public:
         if (!QFileInfo(path).isFile() || QCoreApplication::instance() == nullptr)
             return;
         // One effect per file, kept for the run: replaying restarts it.
+        if (effects_.empty()) {
+            // Multimedia's own caches go at exit, before this player would:
+            // the effects must go with the application object.
+            QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [this] { effects_.clear(); });
+        }
         auto& effect = effects_[path];
         if (!effect) {
             effect = std::make_unique<QSoundEffect>();
