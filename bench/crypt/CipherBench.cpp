@@ -24,8 +24,18 @@ constexpr qsizetype kBufferBytes = 64 << 20;
 constexpr qsizetype kFileBytes = 256 << 20;
 const QString kKey = QStringLiteral("bench pw");
 
-// What the dialog's bar costs at least: a call per block.
-class CountingProgress final : public qw::ProgressTarget {
+// A bar that shows only the latest value, as the dialog's does.
+class LatestValue final : public qw::ProgressTarget {
+public:
+    void SetMin(int) override {}
+    void SetMax(int) override {}
+    void SetValue(int value) override { last = value; }
+    void SetValueRun(int first, int step, int count) override { last = first + step * (count - 1); }
+    volatile int last = 0;
+};
+
+// One virtual call per block: the least a target that takes no runs costs.
+class EveryValue final : public qw::ProgressTarget {
 public:
     void SetMin(int) override {}
     void SetMax(int) override {}
@@ -109,7 +119,7 @@ int main(int argc, char** argv)
 
     qw::CipherEngine engine;
     engine.Data_Initializing();
-    CountingProgress progress;
+    LatestValue progress;
     engine.SetProgressTarget(&progress);
     QByteArray input = RandomBytes(kBufferBytes);
     QByteArray output;
@@ -132,9 +142,15 @@ int main(int argc, char** argv)
         Row(qPrintable(QStringLiteral("decrypt 64 MiB, %1").arg(QLatin1String(cores))), dec, sslDes, "des-ecb");
         Row(qPrintable(QStringLiteral("128-bit, 3 passes, %1").arg(QLatin1String(cores))), triple, sslEde,
             "des-ede-ecb");
-        if (threads == 0)
+        if (threads == 0) {
             std::printf("%-42s %9.1fx over one core (%d threads)\n", "all cores", enc / oneCore,
                         QThread::idealThreadCount());
+            EveryValue everyValue;
+            engine.SetProgressTarget(&everyValue);
+            const double perValue = Throughput(kBufferBytes, 1, [&] { engine.Data_Encrypting(input, kKey, output); });
+            Row("encrypt, all cores, a call per block", perValue, sslDes, "des-ecb");
+            engine.SetProgressTarget(&progress);
+        }
     }
 
     // Each kernel on its own, one core, without progress.
@@ -175,7 +191,7 @@ int main(int argc, char** argv)
             [&] {
                 qw::CipherEngine fresh;
                 fresh.Data_Initializing();
-                CountingProgress bar;
+                LatestValue bar;
                 fresh.SetProgressTarget(&bar);
                 QByteArray bytes = read(plainPath).bytes;
                 QByteArray encrypted;

@@ -11,15 +11,6 @@
 #include <stdexcept>
 
 namespace qw {
-namespace {
-
-int ProgressOffset(qsizetype offset)
-{
-    return static_cast<int>(std::min<qsizetype>(offset, INT_MAX));
-}
-
-}  // namespace
-
 void CipherEngine::Data_Initializing()
 {
     tables_ = StandardCipherTables();
@@ -64,13 +55,20 @@ void CipherEngine::Transform(QByteArray& input, const CipherKey& key, QByteArray
     const std::size_t blocks = static_cast<std::size_t>(padded / 8);
     if (progress_) {
         progress_->SetMin(0);
-        progress_->SetMax(ProgressOffset(padded - 8));
+        progress_->SetMax(int(std::min<qsizetype>(padded - 8, INT_MAX)));
     }
+    // Offsets past what an int holds (buffers over 2 GiB) are reported as
+    // its largest value.
     auto reportUpTo = [this, reported = std::size_t{0}](std::size_t doneBlocks) mutable {
-        if (!progress_)
+        if (!progress_ || doneBlocks <= reported)
             return;
+        const std::size_t exact = std::min<std::size_t>(doneBlocks, INT_MAX / 8 + 1);
+        if (reported < exact) {
+            progress_->SetValueRun(int(reported * 8), 8, int(exact - reported));
+            reported = exact;
+        }
         for (; reported < doneBlocks; ++reported)
-            progress_->SetValue(ProgressOffset(qsizetype(reported) * 8));
+            progress_->SetValue(INT_MAX);
     };
 
     if (!plan_) {

@@ -10,6 +10,15 @@ public:
     virtual void SetMin(int value) = 0;
     virtual void SetMax(int value) = 0;
     virtual void SetValue(int value) = 0;
+
+    // The values first, first + step, ... (count of them) in this order, as
+    // one call. A target that can take them at once (a bar that shows only
+    // the last) overrides this; by default each goes to SetValue.
+    virtual void SetValueRun(int first, int step, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            SetValue(first + i * step);
+    }
 };
 
 }  // namespace qw

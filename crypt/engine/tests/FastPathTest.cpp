@@ -73,6 +73,22 @@ TEST(FastPath, UnusualTablesFallBackToTheTablePath)
     EXPECT_FALSE(qw::MakeBitslicePlan(qw::CipherTables{}).has_value());
 }
 
+// Checks that runs join up into 0, 8, 16, ...
+struct RunRecorder final : qw::ProgressTarget {
+    void SetMin(int) override {}
+    void SetMax(int) override {}
+    void SetValue(int) override { inOrder = false; }
+    void SetValueRun(int first, int step, int count) override
+    {
+        inOrder = inOrder && first == nextValue && step == 8 && count > 0;
+        nextValue = first + step * count;
+        ++calls;
+    }
+    int nextValue = 0;
+    int calls = 0;
+    bool inOrder = true;
+};
+
 TEST(FastPath, ThreadsSplitLargeBuffersAndProgressStaysInOrderOnTheCaller)
 {
     QRandomGenerator random(42);
@@ -101,6 +117,15 @@ TEST(FastPath, ThreadsSplitLargeBuffersAndProgressStaysInOrderOnTheCaller)
         for (qsizetype b = 0; b < blocks; ++b)
             ASSERT_EQ(progress.writes[2 + b], QStringLiteral("value %1").arg(b * 8));
         EXPECT_TRUE(progress.allOnOwnerThread);
+
+        // A target taking runs gets the same offsets, in order, in few calls.
+        RunRecorder runs;
+        engine.SetProgressTarget(&runs);
+        input = plain;
+        engine.Transform(input, key, output, CipherDirection::Encrypt);
+        EXPECT_EQ(runs.nextValue, blocks * 8);
+        EXPECT_TRUE(runs.inOrder);
+        EXPECT_LE(runs.calls, 6);  // one per 64 KiB chunk at most
 
         QByteArray back;
         engine.SetProgressTarget(nullptr);
