@@ -60,7 +60,8 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<
         menu->menuAction()->setEnabled(false);
         menu->setEnabled(true);
     }
-    ui_->WaitFrame->hide();
+    // F1 opens the help from every window of the program.
+    ui_->SysExplaining->setShortcutContext(Qt::ApplicationShortcut);
 
     timer1_ = NamedTimer(this, "Timer1", 1000);
     timer2_ = NamedTimer(this, "Timer2", 180);

@@ -88,5 +88,24 @@ TEST_F(StartupTest, UnreadableStoreIsReportedAndLoadsNothing)
     EXPECT_EQ(reported.first().icon, MsgIcon::Critical);
 }
 
+TEST_F(StartupTest, TodaysDisplayPlaysItsSoundEachTimeItBecomesActive)
+{
+    WriteStore({"(2011-1-23 9:5)早会"});
+    ASSERT_TRUE(Module1::Main());
+    ShowForm* display = Module1::LoadedDayDisplay();
+    QApplication::processEvents();
+    const auto vipmails = [this] { return SoundNames().count("vipmail.WAV"); };
+    const qsizetype before = vipmails();
+
+    for (int round = 1; round <= 2; ++round) {
+        Main().ShowMainWindow();
+        QApplication::processEvents();
+        display->activateWindow();
+        QApplication::processEvents();
+        ASSERT_TRUE(display->isActiveWindow());
+        EXPECT_EQ(vipmails(), before + round);
+    }
+}
+
 }  // namespace
 }  // namespace qw
