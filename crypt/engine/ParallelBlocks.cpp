@@ -1,11 +1,12 @@
 #include "crypt/engine/ParallelBlocks.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 namespace qw {
 namespace {
@@ -40,7 +41,7 @@ public:
         return true;
     }
 
-    // Worker t will take no chunk (its thread could not be started).
+    // Worker t will take no chunk (no thread was free for it).
     void Retire(int t) { marks_[t].store(kIdle); }
 
     std::size_t CompletedChunks() const
@@ -56,6 +57,13 @@ private:
     std::atomic<std::size_t> next_{0};
     std::array<std::atomic<std::size_t>, kMaxThreads> marks_;
 };
+
+// Helper threads outlive a call: starting them costs more than a chunk.
+QThreadPool& HelperPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
 
 }  // namespace
 
@@ -75,19 +83,19 @@ void RunBlocksInParallel(std::size_t blocks, int threads,
     };
     const auto report = [&] { done(std::min(blocks, queue.CompletedChunks() * kChunkBlocks)); };
 
-    std::vector<std::thread> helpers;
-    helpers.reserve(workers - 1);
+    QSemaphore finished;
+    int started = 0;
     for (int t = 1; t < workers; ++t) {
-        try {
-            helpers.emplace_back([&queue, &runChunk, t] {
-                std::size_t chunk = 0;
-                while (queue.Take(t, chunk))
-                    runChunk(chunk);
-            });
-        } catch (const std::system_error&) {
-            // Fewer threads: the remaining workers take over its chunks.
-            queue.Retire(t);
-        }
+        const bool ok = HelperPool().tryStart([&queue, &runChunk, &finished, t] {
+            std::size_t chunk = 0;
+            while (queue.Take(t, chunk))
+                runChunk(chunk);
+            finished.release();
+        });
+        if (ok)
+            ++started;
+        else
+            queue.Retire(t);  // the pool is busy: the others take its chunks
     }
     std::size_t chunk = 0;
     while (queue.Take(0, chunk)) {
@@ -99,8 +107,7 @@ void RunBlocksInParallel(std::size_t blocks, int threads,
         std::this_thread::yield();
     }
     report();
-    for (auto& helper : helpers)
-        helper.join();
+    finished.acquire(started);
 }
 
 }  // namespace qw
