@@ -322,7 +322,7 @@ bool MainForm::ExitRoutine()
     display.setWindowTitle(Module1::TomorrowCaption);
     Module1::LoadDayEvents(today.addDays(1));
     trayIcon_->hide();
-    Module1::DayDisplay().ShowModeless();
+    display.ShowModeless();
     return true;
 }
 
