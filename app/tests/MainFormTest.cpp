@@ -99,6 +99,16 @@ TEST_F(MainFormTest, RightClickOnTheListOpensAPopupByShiftState)
     EXPECT_TRUE(Find<QAction>(&Main(), "AddEvent")->isEnabled());
 }
 
+TEST_F(MainFormTest, ContactsListingUsesTheWaitFrameAndTimerOfTheMainWindow)
+{
+    Main().ShowMainWindow();
+    Find<QAction>(&Main(), "MyViewer")->trigger();
+    EXPECT_TRUE(Find<QFrame>(&Main(), "WaitFrame")->isVisible());
+    QTimer* wait = Find<QTimer>(&Main(), "WaitTimer");
+    EXPECT_TRUE(wait->isActive());
+    wait->stop();  // the listing itself is the contacts book's
+}
+
 TEST_F(MainFormTest, MarqueeTypesTheCaptionOutAndStartsAgain)
 {
     QTimer* timer2 = Find<QTimer>(&Main(), "Timer2");
