@@ -56,7 +56,7 @@ double Throughput(qsizetype bytes, int passes, const std::function<void()>& run)
 {
     run();  // warms the output buffer
     qint64 best = INT64_MAX;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
         run();
