@@ -187,20 +187,36 @@ TEST_F(MainFormTest, TimerSweepsPassedEventsWithTheClockOfTheTick)
     EXPECT_EQ(SoundNames(), QStringList({"Message.wav", "Message.wav"}));
 }
 
-TEST_F(MainFormTest, ReminderShowsTheHiddenMainWindow)
+TEST_F(MainFormTest, ReminderAtTheMinuteShowsTheTimeAsTypedAndTheHiddenMainWindow)
 {
-    now = QDateTime(QDate(2011, 1, 23), QTime(8, 4, 50));
-    WriteStore({"(2011-1-23 8:5)交报告"});
-    Main().hide();
-    Main().Timer1Tick();
-    now = QDateTime(QDate(2011, 1, 23), QTime(8, 5, 0));
-    Main().Timer1Tick();
+    struct Row {
+        const char* line;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"(2011-1-23 8:5)交报告", "现在时间是2011-1-23 8:5,别忘了您要做的事情：\r\n交报告!"},
+        {"(2011-1-23 08:05)交报告", "现在时间是2011-1-23 08:05,别忘了您要做的事情：\r\n交报告!"},
+    };
+    for (const Row& row : rows) {
+        Module1::UnloadAll();
+        boxes.shown.clear();
+        sounds.played.clear();
+        WriteStore({row.line});
+        now = QDateTime(QDate(2011, 1, 23), QTime(8, 4, 50));
+        Main().hide();
+        Main().Timer1Tick();
+        now = QDateTime(QDate(2011, 1, 23), QTime(8, 5, 0));
+        Main().Timer1Tick();
 
-    const auto reminders = BoxesWithTitle(ReminderTitle);
-    ASSERT_EQ(reminders.size(), 1);
-    EXPECT_EQ(reminders[0].text, "现在时间是2011-1-23 8:5,别忘了您要做的事情：\r\n交报告!");
-    EXPECT_TRUE(Main().isVisible());
-    EXPECT_EQ(Due(), QStringList({"(2011-1-23 8:5)交报告"}));
+        const auto reminders = BoxesWithTitle(ReminderTitle);
+        ASSERT_EQ(reminders.size(), 1) << row.line;
+        EXPECT_EQ(reminders[0].text, QString::fromUtf8(row.message));
+        EXPECT_EQ(reminders[0].icon, MsgIcon::Information);
+        EXPECT_EQ(SoundNames().count("Reminder.wav"), 3);
+        EXPECT_TRUE(Main().isVisible());
+        EXPECT_EQ(Due(), QStringList({QString::fromUtf8(row.line)}));
+        EXPECT_TRUE(Planned().isEmpty());
+    }
 }
 
 TEST_F(MainFormTest, PowerActionSavesTheListFirstAndAFailedSaveStartsNothing)
