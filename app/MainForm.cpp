@@ -254,15 +254,10 @@ void MainForm::LayOut()
     ui_->Label5->move(rightLeft, labelTop);
 }
 
-void MainForm::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    LayOut();
-}
-
 bool MainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui_->centralwidget && event->type() == QEvent::Resize) {
+        // The client area is the central widget, below the menu bar.
         LayOut();
     } else if (watched == ui_->JobBase->viewport()) {
         if (event->type() == QEvent::MouseButtonRelease) {
