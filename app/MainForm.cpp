@@ -58,14 +58,14 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<
     for (QMenu* menu : {ui_->Opr_Event, ui_->MyTools, ui_->MyQA}) {
         menu->menuAction()->setVisible(false);
         menu->menuAction()->setEnabled(false);
-        menu->setEnabled(true);
+        menu->setEnabled(true);  // the popup itself stays usable
     }
     // F1 opens the help from every window of the program.
     ui_->SysExplaining->setShortcutContext(Qt::ApplicationShortcut);
 
     timer1_ = NamedTimer(this, "Timer1", 1000);
     timer2_ = NamedTimer(this, "Timer2", 180);
-    waitTimer_ = NamedTimer(this, "WaitTimer", 1);
+    NamedTimer(this, "WaitTimer", 1);  // the contacts listing's hand-off, found by name
     connect(timer1_, &QTimer::timeout, this, &MainForm::Timer1Tick);
     connect(timer2_, &QTimer::timeout, this, &MainForm::Timer2Tick);
 

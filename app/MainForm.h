@@ -101,7 +101,6 @@ private:
     PlannerTimer planner_;
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
-    QTimer* waitTimer_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     ContactsCommands* contacts_ = nullptr;
     HelpWindow* helpWindow_ = nullptr;
