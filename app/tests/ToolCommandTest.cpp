@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "common/MessageTitles.h"
 #include "component/ComponentRuntime.h"
 
 #include <QLineEdit>
@@ -9,14 +10,15 @@
 namespace qw {
 namespace {
 
-// The timed-shutdown command with the real QW005 registered in the test's data root.
+// The tool commands with the real libraries registered in the test's data root.
 class ToolCommandTest : public AppFixture {
 protected:
     void SetUp() override
     {
         AppFixture::SetUp();
         QString error;
-        ASSERT_TRUE(RegisterComponentLibrary(QStringLiteral(QW_TEST_QW005_PATH), &error)) << error.toStdString();
+        for (const char* library : {QW_TEST_QW005_PATH, QW_TEST_QW002_PATH, QW_TEST_QW001_PATH})
+            ASSERT_TRUE(RegisterComponentLibrary(QString::fromUtf8(library), &error)) << error.toStdString();
     }
 
     // Runs 定时关机 and confirms or cancels its dialog.
@@ -53,6 +55,27 @@ TEST_F(ToolCommandTest, TimedShutdownAppendsItsLineOnlyWhenConfirmed)
     TimedShutdown("23", "56", "Option1", true);
     EXPECT_EQ(Planned().value(2), "(" + today + " 23:56)注销当前用户");
     EXPECT_EQ(StoreBytes(), CrLf({"(2030-1-1 8:00)A"}));  // the store learns it with the next rewrite
+}
+
+TEST_F(ToolCommandTest, EachToolCommandOpensTheDialogOfItsLibrary)
+{
+    struct Row {
+        const char* item;
+        const char* dialog;
+    };
+    const Row rows[] = {{"OldDes", "RAZEDI_Main"}, {"NewDes", "RAZEDI_Main"}, {"OldDes", "RAZEDI_Main"},
+                        {"MyInfoHide", "KvtIHSFrm"}};
+    for (const Row& row : rows) {
+        QString name;
+        WhenModal([&](QWidget* dialog) {
+            name = dialog->objectName();
+            dialog->close();
+        });
+        Find<QAction>(&Main(), row.item)->trigger();
+        EXPECT_EQ(name, row.dialog) << row.item;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_EQ(BoxesWithTitle(NoticeTitle).size(), 0);
 }
 
 }  // namespace
