@@ -17,7 +17,7 @@ protected:
     {
         AppFixture::SetUp();
         QString error;
-        for (const char* library : {QW_TEST_QW005_PATH, QW_TEST_QW002_PATH, QW_TEST_QW001_PATH})
+        for (const char* library : {QW_TEST_QW005_PATH, QW_TEST_QW002_PATH, QW_TEST_QW001_PATH, QW_TEST_QWAPPINFO_PATH})
             ASSERT_TRUE(RegisterComponentLibrary(QString::fromUtf8(library), &error)) << error.toStdString();
     }
 
@@ -76,6 +76,14 @@ TEST_F(ToolCommandTest, EachToolCommandOpensTheDialogOfItsLibrary)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_EQ(BoxesWithTitle(NoticeTitle).size(), 0);
+}
+
+TEST_F(ToolCommandTest, AboutNamesTheProgramAndItsVersion)
+{
+    Find<QAction>(&Main(), "SysAbout")->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].title.contains("Quenwick"));
+    EXPECT_TRUE(boxes.shown[0].text.contains("4.2.10"));
 }
 
 }  // namespace
