@@ -39,6 +39,20 @@ void BarProgress::SetValue(int value)
 {
     if (tap_)
         tap_->SetValue(value);
+    Show(value);
+}
+
+void BarProgress::SetValueRun(int first, int step, int count)
+{
+    if (count <= 0)
+        return;
+    if (tap_)
+        tap_->SetValueRun(first, step, count);
+    Show(first + (count - 1) * step);
+}
+
+void BarProgress::Show(int value)
+{
     const bool last = value >= max_;
     const qint64 now = now_();
     if (!last && lastShownMs_ >= 0 && now - lastShownMs_ < RepaintIntervalMs)

@@ -22,12 +22,15 @@ public:
     void SetMin(int value) override;
     void SetMax(int value) override;
     void SetValue(int value) override;
+    // Reads the clock once per run: the engine reports a run per chunk.
+    void SetValueRun(int first, int step, int count) override;
 
     // Also hands every report, unthrottled, to `tap` (null: none).
     void SetTap(ProgressTarget* tap) { tap_ = tap; }
 
 private:
     void ApplyRange();
+    void Show(int value);
 
     QProgressBar* bar_;
     Clock now_;

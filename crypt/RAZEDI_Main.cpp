@@ -8,6 +8,7 @@
 #include "common/MessageTitles.h"
 #include "common/PasswordEntry.h"
 #include "crypt/Module1.h"
+#include "crypt/engine/LargeFile.h"
 #include "platform/TextFile.h"
 
 #include <QEvent>
@@ -139,7 +140,7 @@ void RAZEDI_Main::ReadFile(const Side& side)
         Fail(this, side.openFailure);
         return;
     }
-    FileBytes file = ReadFileBytes(path);
+    FileBytes file = ReadLargeFile(path);
     if (file.status != ReadStatus::Ok || file.bytes.isEmpty()) {
         Fail(this, side.openFailure);
         return;
@@ -153,7 +154,7 @@ void RAZEDI_Main::ReadFile(const Side& side)
 
 void RAZEDI_Main::OpenPasswordFrame(const Side& side)
 {
-    OutputBytes = QByteArray(InputBytes.size(), '\0');
+    OutputBytes = QByteArray(InputBytes.size(), Qt::Uninitialized);
     Module1().CurPassword.clear();
     side.abandon->setEnabled(true);
     ShowPasswordFrame(side.frame, true);

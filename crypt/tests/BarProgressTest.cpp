@@ -83,4 +83,17 @@ TEST_F(BarProgressTest, TheTapReceivesEveryReportUnthrottled)
     EXPECT_EQ(tap.calls, QStringList({"Min 0", "Max 16", "Value 0", "Value 8", "Value 16"}));
 }
 
+TEST_F(BarProgressTest, ARunShowsItsLastValueAndHandsTheTapEveryValue)
+{
+    Recorder tap;
+    progress.SetTap(&tap);
+    progress.SetMin(0);
+    progress.SetMax(16);
+    progress.SetValueRun(0, 8, 2);
+    EXPECT_EQ(bar.value(), 8);
+    progress.SetValueRun(16, 8, 1);
+    EXPECT_EQ(bar.value(), 16);
+    EXPECT_EQ(tap.calls, QStringList({"Min 0", "Max 16", "Value 0", "Value 8", "Value 16"}));
+}
+
 }  // namespace
