@@ -52,6 +52,8 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<
 {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Restored, the window stands in the middle of the screen; it opens maximised.
+    CenterOnScreen(this);
     setWindowState(Qt::WindowMaximized);
     // The event and contacts menus exist only as popups over JobBase; the
     // location look-ups are never reachable.
@@ -227,7 +229,7 @@ void MainForm::HideToTray() { MyHideClick(); }
 void MainForm::LayOut()
 {
     const QWidget* client = ui_->centralwidget;
-    if (client->width() == 0 || isMinimized())
+    if (client->width() == 0)
         return;
     const int frameLeft = TwipsToPixels(kFrame2Margin, this);
     const int frameTop = TwipsToPixels(kFrame2Margin, this);
@@ -252,6 +254,14 @@ void MainForm::LayOut()
                                std::max(0, frameHeight - listTop));
     ui_->Label4->move(listLeft, labelTop);
     ui_->Label5->move(rightLeft, labelTop);
+}
+
+void MainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Restored from the task bar: the lists are laid out again.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        LayOut();
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event)
