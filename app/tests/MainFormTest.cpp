@@ -249,7 +249,14 @@ TEST_F(MainFormTest, HideTakesTheWindowAwayAndTheIconBringsItBackMaximised)
     else
         EXPECT_TRUE(Main().isMinimized());
 
-    Main().TrayDoubleClicked();
+    QSystemTrayIcon* tray = Main().TrayIcon();
+    Q_EMIT tray->activated(QSystemTrayIcon::Trigger);  // a single click does nothing
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        EXPECT_FALSE(Main().isVisible());
+    else
+        EXPECT_TRUE(Main().isMinimized());
+
+    Q_EMIT tray->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(Main().isVisible());
     EXPECT_TRUE(Main().windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(Main().isMinimized());
