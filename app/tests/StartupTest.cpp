@@ -88,6 +88,22 @@ TEST_F(StartupTest, UnreadableStoreIsReportedAndLoadsNothing)
     EXPECT_EQ(reported.first().icon, MsgIcon::Critical);
 }
 
+TEST_F(StartupTest, StoreWithForeignBytesLoadsAsTextWithoutHarm)
+{
+    {
+        QFile file(StorePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("(2011-1-24 8:00)A\0B\r\n\xff\xfe\x81\r\n(2011-1-23 9:00)\xc4\xe3\xba\xc3\r\n", 46));
+    }
+    ASSERT_TRUE(Module1::Main());
+
+    ASSERT_EQ(Planned().size(), 3);
+    EXPECT_EQ(Planned()[2], "(2011-1-23 9:00)你好");
+    EXPECT_EQ(Module1::LoadedDayDisplay()->Text(), "(2011-1-23 9:00)你好\r\n\r\n");
+    EXPECT_TRUE(Main().SaveQuietly());
+    EXPECT_TRUE(StoreBytes().endsWith("\r\n(2011-1-23 9:00)\xc4\xe3\xba\xc3\r\n\r\n"));
+}
+
 TEST_F(StartupTest, TodaysDisplayPlaysItsSoundEachTimeItBecomesActive)
 {
     WriteStore({"(2011-1-23 9:5)早会"});
