@@ -78,6 +78,46 @@ TEST_F(ToolCommandTest, EachToolCommandOpensTheDialogOfItsLibrary)
     EXPECT_EQ(BoxesWithTitle(NoticeTitle).size(), 0);
 }
 
+// Remembers what the event store held when each command was started.
+class StoreWitness final : public CommandRunner {
+public:
+    explicit StoreWitness(std::function<QByteArray()> store) : store_(std::move(store)) {}
+    bool Start(const QStringList& argv) override
+    {
+        started.append({argv, store_()});
+        return true;
+    }
+    int RunAndWait(const QStringList&) override { return -1; }
+    QList<QPair<QStringList, QByteArray>> started;
+
+private:
+    std::function<QByteArray()> store_;
+};
+
+TEST_F(ToolCommandTest, APlannedPowerActionRunsAtItsMinuteOnceTheStoreIsSaved)
+{
+    StoreWitness witness([] { return StoreBytes(); });
+    SetCommandRunner(&witness);
+    const QDate today = QDate::currentDate();
+    now = QDateTime(today, QTime(9, 59, 30));
+    WriteStore({"(2030-1-1 8:00)A"});
+    Main().Timer1Tick();
+
+    TimedShutdown("10", "0", "Option4", true);
+    const QString line = QStringLiteral("(%1-%2-%3 10:0)休眠计算机").arg(today.year()).arg(today.month()).arg(today.day());
+    ASSERT_EQ(Planned(), QStringList({"(2030-1-1 8:00)A", line}));
+    now = now.addSecs(20);
+    Main().Timer1Tick();
+    EXPECT_TRUE(witness.started.isEmpty());
+
+    now = QDateTime(today, QTime(10, 0, 0));
+    Main().Timer1Tick();
+    ASSERT_EQ(witness.started.size(), 1);
+    EXPECT_EQ(witness.started[0].first, PowerCommandLine(PowerActionKind::Hibernate));
+    EXPECT_EQ(witness.started[0].second, CrLf({"(2030-1-1 8:00)A", ""}));
+    EXPECT_EQ(Planned(), QStringList({"(2030-1-1 8:00)A"}));
+}
+
 TEST_F(ToolCommandTest, AboutNamesTheProgramAndItsVersion)
 {
     Find<QAction>(&Main(), "SysAbout")->trigger();
