@@ -63,6 +63,8 @@ KvtIHSFrm::KvtIHSFrm(MIHS& module, QWidget* parent)
         MaskPasswordBox(box);
     ui_->Image1->installEventFilter(this);
     ui_->Image2->installEventFilter(this);
+    ui_->Frame5->installEventFilter(this);
+    ui_->Frame6->installEventFilter(this);
 
     connect(ui_->MyOpenMing, &QPushButton::clicked, this, &KvtIHSFrm::MyOpenMing_Click);
     connect(ui_->SelectPic, &QPushButton::clicked, this, &KvtIHSFrm::SelectPic_Click);
@@ -94,6 +96,14 @@ KvtIHSFrm::~KvtIHSFrm() = default;
 
 bool KvtIHSFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The frames under a shown password frame are hidden too, so that
+    // neither Tab nor Enter reaches their buttons.
+    if ((watched == ui_->Frame5 || watched == ui_->Frame6) &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        const bool covered = !ui_->Frame5->isHidden() || !ui_->Frame6->isHidden();
+        for (QWidget* frame : {ui_->Frame1, ui_->Frame2, ui_->Frame7})
+            frame->setVisible(!covered);
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const bool aboutShown = watched == ui_->Image1;
         if (aboutShown || watched == ui_->Image2) {

@@ -406,6 +406,38 @@ TEST_F(KvtIHSFrmTest, EachSideKeepsItsOwnPicture)
     EXPECT_EQ(ReadAll(saved), secret);
 }
 
+TEST_F(KvtIHSFrmTest, PasswordFramesKeepTheCoveredButtonsFromTheKeyboard)
+{
+    // Enter and Tab from the frame's first box must not reach a step button
+    // or the reset button lying under the frame.
+    const auto expectKeyboardStaysOff = [this](const char* firstBox) {
+        QWidget* first = box(firstBox);
+        first->setFocus();
+        ASSERT_TRUE(first->hasFocus()) << firstBox;
+        const qsizetype asked = dialogs.asked.size();
+        QTest::keyClick(first, Qt::Key_Return);
+        EXPECT_EQ(dialogs.asked.size(), asked) << firstBox << ": Enter pressed a covered button";
+        for (int tab = 0; tab < 20; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QWidget* focused = QApplication::focusWidget();
+            for (const char* covered : {"Frame1", "Frame2", "Frame7"})
+                EXPECT_FALSE(control(covered)->isAncestorOf(focused))
+                    << firstBox << ": Tab reached " << focused->objectName().toStdString();
+        }
+    };
+
+    const QString carrier = put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32}));
+    click("MyOpenMi", carrier);
+    click("Btn_Extracting");
+    expectKeyboardStaysOff("De_PassTxt");
+    click("De_Abandon");
+
+    click("MyOpenMing", put(QStringLiteral("docs/report.txt"), "abc"));
+    click("SelectPic", carrier);
+    click("BeginHidingBtn");
+    expectKeyboardStaysOff("PassTxt_0");
+}
+
 TEST_F(KvtIHSFrmTest, ResetBringsBothSidesBackAndEmptiesTheWorkingFiles)
 {
     hideThroughDialog(put(QStringLiteral("docs/report.txt"), "abc"), put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32})),
