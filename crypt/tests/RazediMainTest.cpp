@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 #include "TestHome.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -524,6 +525,26 @@ TEST_F(RazediMainTest, AboutPictureAndExit)
     Click(d, "Command3");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(RazediMainTest, EscapeLeavesTheDialogAndItsUnsavedResult)
+{
+    auto dialog = Open(Mode::Bits64);
+    QWidget* d = dialog.get();
+    QApplication::setActiveWindow(d);
+    ReadInto(d, kEncryption, WriteFile("plain.txt", "secret"));
+    Click(d, "Btn_Encrypting");
+    Box(d, "PassTxt_0")->setFocus();
+    QTest::keyClick(Box(d, "PassTxt_0"), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(StateOf(d, kEncryption), "password entry");
+
+    Box(d, "PassTxt_0")->setText("abcdefgh");
+    Box(d, "PassTxt_1")->setText("abcdefgh");
+    Click(d, "Command1");
+    QTest::keyClick(d, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(StateOf(d, kEncryption), "result ready");
 }
 
 struct Recorder final : qw::ProgressTarget {
