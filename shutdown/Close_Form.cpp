@@ -8,7 +8,7 @@
 #include "common/PlannedEventLine.h"
 #include "common/TimeField.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 
 namespace qw {
 
@@ -35,7 +35,13 @@ Close_Form::~Close_Form() = default;
 
 bool Close_Form::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    // Another window taking the activation (a message box, another program,
+    // the dialog closing) is no leaving of the box.
+    const auto leaving = [event] {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    };
+    if (event->type() == QEvent::FocusOut && leaving()) {
         if (watched == ui_->JobTime1)
             CheckTimeField(ui_->JobTime1, HourUpperBound, HourRefusalText);
         else if (watched == ui_->JobTime2)

@@ -102,6 +102,21 @@ TEST_F(CloseFormTest, LeavingATimeBoxRefusesOutOfRangeValues)
     EXPECT_EQ(hour->text(), "23");
 }
 
+TEST_F(CloseFormTest, SwitchingWindowsIsNoLeavingOfATimeBox)
+{
+    // Another window taking the activation (a message box, another program,
+    // the dialog closing) must not run the check on a half-typed value.
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        qw::Close_Form form;
+        QLineEdit* hour = box(&form, "JobTime1");
+        hour->setText("99");
+        QFocusEvent focusOut(QEvent::FocusOut, reason);
+        QApplication::sendEvent(hour, &focusOut);
+        EXPECT_EQ(hour->text(), "99") << reason;
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
 // Acts on the modal dialog once PCCloseShow has opened it.
 void whenDialogOpens(const std::function<void(QWidget*)>& act)
 {
