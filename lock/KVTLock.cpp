@@ -123,6 +123,19 @@ bool KVTLock::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void KVTLock::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
 void KVTLock::ShowLockLayout(bool lockLayout)
 {
     ui_->Label1->setText(lockLayout ? QStringLiteral("首次输入") : QStringLiteral("解锁密码"));

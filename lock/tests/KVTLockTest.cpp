@@ -505,6 +505,34 @@ TEST_F(KVTLockTest, AboutFrameSlidesToTheMiddleAndOutBeyondTheUpperRightCorner)
     EXPECT_FALSE(control<QWidget>("MyAboutFrame")->isHidden());
 }
 
+TEST_F(KVTLockTest, EnterAndEscInTheBoxesPressNoButton)
+{
+    // Enter in the path box must not lock before leaving the box has chosen
+    // the mode: here it would lock an already locked file a second time.
+    const QString lockedFile = makeFile("locked.txt", "content");
+    ASSERT_EQ(qw::LockFile(lockedFile, "secret"), qw::LockOutcome::Locked);
+    const QByteArray locked = bytesOf(lockedFile);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(button("Command1")->isEnabled());
+    pathBox()->setFocus();
+    pathBox()->setText(lockedFile);
+    passwords("abcdef", "abcdef");
+    for (QLineEdit* box : {pathBox(), pass1(), pass2()}) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(bytesOf(lockedFile), locked);
+    EXPECT_TRUE(form.isVisible());
+
+    // A focused button still takes Enter.
+    button("Command3")->setFocus();
+    QTest::keyClick(button("Command3"), Qt::Key_Return);
+    EXPECT_TRUE(control<QWidget>("MyAboutFrame")->isVisible());
+}
+
 TEST_F(KVTLockTest, ExitClosesTheDialog)
 {
     form.show();
