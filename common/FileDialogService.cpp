@@ -37,7 +37,9 @@ QString QtFileDialogService::Ask(QWidget* parent, const FileDialogRequest& reque
     const QString filter = QtFileFilter(request.filter);
     if (request.kind == FileDialogRequest::Kind::Open)
         return QFileDialog::getOpenFileName(parent, request.title, start, filter);
-    return QFileDialog::getSaveFileName(parent, request.title, start, filter);
+    // The forms' save dialogs replace an existing file without asking.
+    return QFileDialog::getSaveFileName(parent, request.title, start, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QString ScriptedFileDialogs::Ask(QWidget*, const FileDialogRequest& request)
