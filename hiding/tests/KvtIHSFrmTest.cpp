@@ -417,6 +417,9 @@ TEST_F(KvtIHSFrmTest, PasswordFramesKeepTheCoveredButtonsFromTheKeyboard)
         const qsizetype asked = dialogs.asked.size();
         QTest::keyClick(first, Qt::Key_Return);
         EXPECT_EQ(dialogs.asked.size(), asked) << firstBox << ": Enter pressed a covered button";
+        EXPECT_TRUE(form->isVisible()) << firstBox;
+        QTest::keyClick(first, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible()) << firstBox;
         for (int tab = 0; tab < 20; ++tab) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             const QWidget* focused = QApplication::focusWidget();
