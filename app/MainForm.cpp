@@ -182,7 +182,16 @@ QString MainForm::EventAt(int index) const
     return item ? item->text() : QString();
 }
 
-void MainForm::RemoveEvent(int index) { delete ui_->JobBase->takeItem(index); }
+void MainForm::RemoveEvent(int index)
+{
+    const QListWidgetItem* item = ui_->JobBase->item(index);
+    const bool wasSelected = item && item->isSelected();
+    delete ui_->JobBase->takeItem(index);
+    // The list would select the neighbour; a later delete or edit must not act
+    // on an entry the user never picked.
+    if (wasSelected)
+        ui_->JobBase->clearSelection();
+}
 
 void MainForm::InsertEvent(int index, const QString& line) { ui_->JobBase->insertItem(index, line); }
 

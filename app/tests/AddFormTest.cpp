@@ -357,5 +357,28 @@ TEST_F(AddFormTest, DeleteAsksAndRemovesTheSelectedEntryFromTheListOnly)
     EXPECT_EQ(StoreBytes(), CrLf({"(2011-1-24 8:00)A", "(2011-1-24 9:00)B"}));
 }
 
+TEST_F(AddFormTest, RemovedEntryTakesItsSelectionAlong)
+{
+    // Delete and edit must never fall on a neighbour the user did not pick.
+    WriteStore({"(2011-1-23 10:00)到点", "(2011-1-24 8:00)A", "(2011-1-24 9:00)B", "(2011-1-24 10:00)C"});
+    now = QDateTime(QDate(2011, 1, 23), QTime(9, 59, 30));
+    Load();
+    QAction* del = Find<QAction>(&Main(), "DelEvent");
+
+    Select(1);
+    del->trigger();
+    EXPECT_EQ(Main().SelectedEvent(), -1);
+    del->trigger();
+    EXPECT_EQ(Planned(), QStringList({"(2011-1-23 10:00)到点", "(2011-1-24 9:00)B", "(2011-1-24 10:00)C"}));
+
+    Select(0);
+    now = QDateTime(QDate(2011, 1, 23), QTime(10, 0, 0));
+    Main().Timer1Tick();  // the reminder moves the selected entry away
+    EXPECT_EQ(Due(), QStringList({"(2011-1-23 10:00)到点"}));
+    EXPECT_EQ(Main().SelectedEvent(), -1);
+    del->trigger();
+    EXPECT_EQ(Planned(), QStringList({"(2011-1-24 9:00)B", "(2011-1-24 10:00)C"}));
+}
+
 }  // namespace
 }  // namespace qw
