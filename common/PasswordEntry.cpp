@@ -18,7 +18,7 @@ void SelectAllText(QLineEdit* box)
 
 PasswordVerdict CheckPasswordEntry(const QString& password, const QString* confirmation, int minimumLength)
 {
-    if (password.size() < minimumLength)
+    if (password.toUcs4().size() < minimumLength)
         return PasswordVerdict::TooShort;
     if (confirmation && *confirmation != password)
         return PasswordVerdict::Mismatch;

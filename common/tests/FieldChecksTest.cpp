@@ -53,6 +53,8 @@ TEST(PasswordEntry, LengthThenComparison)
     const QString other = "Abcdefgh";
     EXPECT_EQ(qw::CheckPasswordEntry("abcdefgh", &other, 8), qw::PasswordVerdict::Mismatch);
     EXPECT_EQ(qw::CheckPasswordEntry("abcdefg", &other, 8), qw::PasswordVerdict::TooShort);
+    // Characters, not UTF-16 units: five emoji are five characters.
+    EXPECT_EQ(qw::CheckPasswordEntry(QStringLiteral("😀😀😀😀😀"), nullptr, 6), qw::PasswordVerdict::TooShort);
 }
 
 TEST(PasswordEntry, MasksWithHashAndSelectsAll)
