@@ -7,6 +7,7 @@
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PlannedEventLine.h"
+#include "common/SingleLineInput.h"
 #include "common/TimeField.h"
 #include "ui_AddForm.h"
 
@@ -46,6 +47,7 @@ AddForm::AddForm(MainForm& mainForm)
     ui_->JobTime1->installEventFilter(this);
     ui_->JobTime2->installEventFilter(this);
     ui_->MyJob->installEventFilter(this);
+    KeepUserInputOnOneLine(this);
 }
 
 AddForm::~AddForm() = default;
@@ -114,7 +116,8 @@ QString AddForm::EventTextWithoutLineBreaks() const
 
 void AddForm::ComAddClick()
 {
-    // One event is one line: line breaks that came in by pasting go.
+    // One event is one line: a break still in the text (a line opened for
+    // editing may hold one) goes.
     if (ui_->MyJob->toPlainText().contains(LineBreaks()))
         ui_->MyJob->setPlainText(EventTextWithoutLineBreaks());
     const QString eventText = ui_->MyJob->toPlainText();
@@ -157,7 +160,7 @@ void AddForm::ComAddClick()
         return;
     }
     mainForm_.AppendEvent(line);
-    if (!RewriteEventStoreAfterAdd(store.lines, line)) {
+    if (!RewriteEventStoreAfterAdd(store, line)) {
         ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
         return;
     }

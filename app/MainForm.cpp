@@ -12,10 +12,12 @@
 #include "common/MessageTitles.h"
 #include "common/PlannedEventLine.h"
 #include "common/PowerAction.h"
+#include "common/TextCharacters.h"
 #include "component/ComponentRuntime.h"
 #include "crypt/Class1Interface.h"
 #include "hiding/ClassIHSInterface.h"
 #include "lock/ClassLockInterface.h"
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/SoundPlayer.h"
 #include "shutdown/ClassPCCloseInterface.h"
@@ -35,6 +37,10 @@ constexpr int kFrame2Margin = 120;
 constexpr int kListLeft = 120;
 constexpr int kListTop = 480;
 constexpr int kLabelTop = 240;
+
+// An entry read from the store keeps the bytes it was stored in, so that a
+// rewrite gives back what it does not change byte for byte.
+constexpr int kStoredBytesRole = Qt::UserRole;
 
 QTimer* NamedTimer(QObject* parent, const char* name, int interval)
 {
@@ -139,7 +145,10 @@ void MainForm::LoadEventStore()
     const EventStoreRead store = ReadEventStore();
     if (!store.ok)
         ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
-    ui_->JobBase->addItems(store.lines);
+    for (qsizetype i = 0; i < store.lines.size(); ++i) {
+        auto* item = new QListWidgetItem(store.lines[i], ui_->JobBase);
+        item->setData(kStoredBytesRole, store.bytes[i]);
+    }
 }
 
 // --- the planned-events list ---
@@ -149,6 +158,17 @@ QStringList MainForm::Events() const
     QStringList lines;
     for (int i = 0; i < ui_->JobBase->count(); ++i)
         lines.append(ui_->JobBase->item(i)->text());
+    return lines;
+}
+
+QList<QByteArray> MainForm::StoredEvents() const
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < ui_->JobBase->count(); ++i) {
+        const QListWidgetItem* item = ui_->JobBase->item(i);
+        const QVariant stored = item->data(kStoredBytesRole);
+        lines.append(stored.isValid() ? stored.toByteArray() : ToAnsi(item->text()));
+    }
     return lines;
 }
 
@@ -199,7 +219,7 @@ void MainForm::AddDueEvent(const QString& line) { ui_->Finshjob->addItem(line); 
 
 bool MainForm::SaveStore()
 {
-    if (RewriteEventStore(Events()))
+    if (RewriteEventStoreBytes(StoredEvents()))
         return true;
     ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
     return false;
@@ -207,7 +227,7 @@ bool MainForm::SaveStore()
 
 bool MainForm::PreCloseSave() { return SaveStore(); }
 
-bool MainForm::SaveQuietly() const { return RewriteEventStore(Events()); }
+bool MainForm::SaveQuietly() const { return RewriteEventStoreBytes(StoredEvents()); }
 
 void MainForm::ShowMainWindow()
 {
@@ -307,7 +327,7 @@ void MainForm::Timer1Tick() { planner_.Tick(Module1::Now()); }
 void MainForm::Timer2Tick()
 {
     const QString& text = Module1::MarqueeText;
-    setWindowTitle(text.left(marqueeCount_));
+    setWindowTitle(FirstCharacters(text, marqueeCount_));
     ++marqueeCount_;
     if (windowTitle() == text)
         marqueeCount_ = 0;
@@ -319,11 +339,11 @@ bool MainForm::ExitRoutine()
 {
     const QDate today = Module1::Now().date();
     const QString shutDownAt23 = BuildPlannedEventLine(today, QStringLiteral("23"), QStringLiteral("00"), kShutDownText);
-    QStringList entries = Events();
-    const qsizetype dropped = entries.indexOf(shutDownAt23);
+    const qsizetype dropped = Events().indexOf(shutDownAt23);
+    QList<QByteArray> entries = StoredEvents();
     if (dropped >= 0)
         entries.removeAt(dropped);
-    if (!RewriteEventStore(entries)) {
+    if (!RewriteEventStoreBytes(entries)) {
         // Nothing is lost: the exit is abandoned and the list stays whole.
         ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
         ShowMainWindow();

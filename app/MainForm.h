@@ -35,6 +35,9 @@ public:
 
     // The planned-events list.
     QStringList Events() const;
+    // The entries as the store gets them: a line read from it in its stored
+    // bytes, any other line in the ANSI code page.
+    QList<QByteArray> StoredEvents() const;
     void AppendEvent(const QString& line);
     // Removes the first entry equal to `line`; false when there is none.
     bool RemoveFirstEvent(const QString& line);

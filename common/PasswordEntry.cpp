@@ -1,4 +1,5 @@
 #include "common/PasswordEntry.h"
+#include "common/TextCharacters.h"
 
 #include <QLineEdit>
 
@@ -18,7 +19,7 @@ void SelectAllText(QLineEdit* box)
 
 PasswordVerdict CheckPasswordEntry(const QString& password, const QString* confirmation, int minimumLength)
 {
-    if (password.toUcs4().size() < minimumLength)
+    if (CharacterCount(password) < minimumLength)
         return PasswordVerdict::TooShort;
     if (confirmation && *confirmation != password)
         return PasswordVerdict::Mismatch;

@@ -16,7 +16,7 @@ void SelectAllText(QLineEdit* box);
 
 enum class PasswordVerdict { Accepted, TooShort, Mismatch };
 
-// Lengths count characters (a Chinese character counts one). `confirmation`
+// Lengths count 16-bit characters (TextCharacters.h). `confirmation`
 // is null where only one entry is asked for; the comparison is exact.
 PasswordVerdict CheckPasswordEntry(const QString& password, const QString* confirmation, int minimumLength);
 

@@ -7,6 +7,8 @@
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PasswordEntry.h"
+#include "common/SingleLineInput.h"
+#include "common/TextCharacters.h"
 #include "crypt/Module1.h"
 #include "crypt/engine/LargeFile.h"
 #include "platform/TextFile.h"
@@ -51,6 +53,7 @@ RAZEDI_Main::RAZEDI_Main(QWidget* parent)
     ui_->Frame6->hide();
     for (QLineEdit* box : {ui_->PassTxt_0, ui_->PassTxt_1, ui_->De_PassTxt})
         MaskPasswordBox(box);
+    KeepUserInputOnOneLine(this);
 
     encryption_ = Side{ui_->MyOpenMing,
                        ui_->Btn_Encrypting,
@@ -155,7 +158,7 @@ void RAZEDI_Main::ReadFile(const Side& side)
         Fail(this, side.openFailure);
         return;
     }
-    Module1().CurFileExt = path.right(3);
+    Module1().CurFileExt = LastCharacters(path, 3);
     InputBytes = std::move(file.bytes);
     Notify(this, side.readSuccess);
     Switch(side.transform);
@@ -246,8 +249,8 @@ void RAZEDI_Main::Encrypt()
         DesEngine.Data_Encrypting(InputBytes, password, OutputBytes);
         return;
     }
-    const QString k1 = password.mid(0, 8);
-    const QString k2 = password.mid(8, 8);
+    const QString k1 = FirstCharacters(password, 8);
+    const QString k2 = CharactersAt(password, 8, 8);
     DesEngine.Data_Encrypting(InputBytes, k1, OutputBytes);
     DesEngine.Data_DeEncrypting(OutputBytes, k2, InputBytes);
     DesEngine.Data_Encrypting(InputBytes, k1, OutputBytes);
@@ -262,8 +265,8 @@ void RAZEDI_Main::Decrypt()
         DesEngine.Data_DeEncrypting(InputBytes, password, OutputBytes);
         return;
     }
-    const QString k1 = password.mid(0, 8);
-    const QString k2 = password.mid(8, 8);
+    const QString k1 = FirstCharacters(password, 8);
+    const QString k2 = CharactersAt(password, 8, 8);
     DesEngine.Data_DeEncrypting(InputBytes, k1, OutputBytes);
     DesEngine.Data_Encrypting(OutputBytes, k2, InputBytes);
     DesEngine.Data_DeEncrypting(InputBytes, k1, OutputBytes);

@@ -6,6 +6,8 @@
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PasswordEntry.h"
+#include "common/SingleLineInput.h"
+#include "common/TextCharacters.h"
 #include "hiding/HidingTexts.h"
 #include "hiding/MihsRuns.h"
 #include "hiding/engine/BitmapFields.h"
@@ -61,6 +63,7 @@ KvtIHSFrm::KvtIHSFrm(MIHS& module, QWidget* parent)
     ui_->Frame6->hide();
     for (QLineEdit* box : {ui_->PassTxt_0, ui_->PassTxt_1, ui_->De_PassTxt})
         MaskPasswordBox(box);
+    KeepUserInputOnOneLine(this);
     ui_->Image1->installEventFilter(this);
     ui_->Image2->installEventFilter(this);
     ui_->Frame5->installEventFilter(this);
@@ -126,7 +129,7 @@ void KvtIHSFrm::keyPressEvent(QKeyEvent* event)
 
 void KvtIHSFrm::Timer1_Timer()
 {
-    ui_->GoOrigi->setText(kResetCaption.left(captionLen_));
+    ui_->GoOrigi->setText(FirstCharacters(kResetCaption, captionLen_));
     ++captionLen_;
     if (ui_->GoOrigi->text() == kResetCaption)
         captionLen_ = 0;
@@ -205,7 +208,7 @@ void KvtIHSFrm::Command1_Click()
     case PasswordVerdict::Accepted:
         break;
     }
-    module_.PassText = password.left(kMinimumPasswordLength);
+    module_.PassText = FirstCharacters(password, kMinimumPasswordLength);
     module_.HideDone = false;
     const HideOutcome outcome = RunHideInBitmap(module_, this, ui_->PBar1);
     if (module_.HideDone) {
@@ -290,7 +293,7 @@ void KvtIHSFrm::De_Pass_In_Click()
         SelectAllText(ui_->De_PassTxt);
         return;
     }
-    module_.PassText = password.left(kMinimumPasswordLength);
+    module_.PassText = FirstCharacters(password, kMinimumPasswordLength);
     module_.MarkFound = false;
     module_.PassMatched = false;
     if (RunExtractFromBitmap(module_, ui_->PBar1) == ExtractOutcome::WriteFailed) {

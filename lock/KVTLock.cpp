@@ -6,6 +6,8 @@
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PasswordEntry.h"
+#include "common/SingleLineInput.h"
+#include "common/TextCharacters.h"
 #include "lock/LockOperations.h"
 
 #include <QDir>
@@ -62,6 +64,7 @@ KVTLock::KVTLock(QWidget* parent)
     ui_->MyAboutFrame->setFixedSize(TwipsToPixels(AboutWidth, this), TwipsToPixels(AboutHeight, this));
     MaskPasswordBox(ui_->PassT1);
     MaskPasswordBox(ui_->PassT2);
+    KeepUserInputOnOneLine(this);
 
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     Timer2_->setObjectName(QStringLiteral("Timer2"));
@@ -213,7 +216,7 @@ void KVTLock::Command1_Click()
     }
 
     if (kind == ObjectKind::File)
-        ui_->PassT1->setText(ui_->PassT1->text().left(TrailerCharacters));
+        ui_->PassT1->setText(FirstCharacters(ui_->PassT1->text(), TrailerCharacters));
     const LockOutcome outcome = kind == ObjectKind::Folder ? LockFolder(path, ui_->PassT1->text())
                                                            : LockFile(path, ui_->PassT1->text());
     if (outcome != LockOutcome::Locked) {
@@ -246,7 +249,7 @@ void KVTLock::Command2_Click()
     if (KindOfObject(path) == ObjectKind::Folder) {
         outcome = UnlockFolder(path, ui_->PassT1->text());
     } else {
-        ui_->PassT1->setText(ui_->PassT1->text().left(TrailerCharacters));
+        ui_->PassT1->setText(FirstCharacters(ui_->PassT1->text(), TrailerCharacters));
         outcome = UnlockFile(path, ui_->PassT1->text());
     }
     switch (outcome) {

@@ -1,5 +1,6 @@
 #include "lock/LockOperations.h"
 
+#include "common/TextCharacters.h"
 #include "lock/LockTarget.h"
 #include "platform/AccessControl.h"
 #include "platform/CodePage.h"
@@ -28,7 +29,7 @@ bool denyOrRestore(const QString& path)
 
 }  // namespace
 
-QByteArray LockTrailerOf(const QString& password) { return ToAnsi(password.left(TrailerCharacters)); }
+QByteArray LockTrailerOf(const QString& password) { return ToAnsi(FirstCharacters(password, TrailerCharacters)); }
 
 LockOutcome LockFolder(const QString& folder, const QString& password)
 {
@@ -63,8 +64,10 @@ UnlockOutcome UnlockFolder(const QString& folder, const QString& password)
     const RawLines stored = ReadRawLines(passwordFile);
     if (stored.status != ReadStatus::Ok)
         return UnlockOutcome::Failed;
-    const QString storedPassword = stored.lines.isEmpty() ? QString() : FromAnsi(stored.lines.last());
-    if (storedPassword != password)
+    // Compared in the form it was stored in: a character the code page lacks
+    // is "?" on both sides.
+    const QByteArray storedPassword = stored.lines.isEmpty() ? QByteArray() : stored.lines.last();
+    if (storedPassword != ToAnsi(password))
         return UnlockOutcome::WrongPassword;
 
     const auto before = SaveAccess(folder);
@@ -78,7 +81,7 @@ UnlockOutcome UnlockFolder(const QString& folder, const QString& password)
 
 UnlockOutcome UnlockFile(const QString& file, const QString& password)
 {
-    if (password.size() < TrailerCharacters)
+    if (CharacterCount(password) < TrailerCharacters)
         return UnlockOutcome::WrongPassword;
     const QByteArray trailer = LockTrailerOf(password);
     const auto before = SaveAccess(file);

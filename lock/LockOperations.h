@@ -28,7 +28,8 @@ LockOutcome LockFile(const QString& file, const QString& password);
 
 enum class UnlockOutcome { Unlocked, WrongPassword, Failed };
 
-// The last line of the password file must equal the whole password; then
+// The last line of the password file must equal the whole password in the
+// ANSI code page, the form the lock stored it in; then
 // everyone is granted the folder and the password file is deleted.
 UnlockOutcome UnlockFolder(const QString& folder, const QString& password);
 // The file's last bytes must be the trailer of the password's first six

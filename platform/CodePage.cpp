@@ -21,8 +21,30 @@ bool CodePageIsUsable(QString* error)
     return false;
 }
 
-QByteArray ToAnsi(const QString& text)
+namespace {
+
+// A half of a surrogate pair without its other half is no character: it
+// becomes "?" like any character the code page lacks. (Qt's encoders would
+// drop a trailing high half as pending state and fold a middle one together
+// with its neighbour.)
+QString withoutLoneSurrogates(const QString& text)
 {
+    QString result = text;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            result[i] = QLatin1Char('?');
+    }
+    return result;
+}
+
+}  // namespace
+
+QByteArray ToAnsi(const QString& rawText)
+{
+    const QString text = withoutLoneSurrogates(rawText);
     const QByteArray name = CodePageName();
     QStringEncoder encoder(name.constData());
     if (!encoder.isValid())

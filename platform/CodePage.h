@@ -12,7 +12,8 @@ namespace qw {
 [[nodiscard]] bool CodePageIsUsable(QString* error = nullptr);
 QByteArray CodePageName();
 
-// A character that the code page lacks becomes "?" (63).
+// A character that the code page lacks, and a lone half of a surrogate pair,
+// becomes "?" (63).
 QByteArray ToAnsi(const QString& text);
 // Bytes that are no valid character become U+FFFD; never fails.
 QString FromAnsi(QByteArrayView bytes);

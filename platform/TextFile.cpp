@@ -51,6 +51,13 @@ QList<QByteArray> SplitLines(const QByteArray& data)
     return lines;
 }
 
+QList<QByteArray> SplitCrLfLines(QByteArrayView data)
+{
+    QList<QByteArray> lines;
+    ForEachCrLfLine(data, [&lines](QByteArrayView line) { lines.append(line.toByteArray()); });
+    return lines;
+}
+
 FileBytes ReadFileBytes(const QString& path)
 {
     const QFileInfo info(path);
@@ -73,26 +80,23 @@ RawLines ReadRawLines(const QString& path)
     return {file.status, SplitLines(file.bytes)};
 }
 
-TextLines ReadTextLines(const QString& path)
+StoreLines ReadStoreLines(const QString& path)
 {
     const FileBytes file = ReadFileBytes(path);
-    TextLines result{file.status, {}};
+    StoreLines result{file.status, {}, {}};
     if (file.status != ReadStatus::Ok)
         return result;
-    // Decode once and split after: cheaper than a decoder per line, and safe
-    // because CR and LF never occur inside a multi-byte character.
+    result.bytes = SplitCrLfLines(file.bytes);
+    // One decoder over the whole file is much cheaper than one per line. CR LF
+    // never occurs inside a character, but bytes that are no valid character
+    // could swallow a CR; then each line is decoded on its own.
     const QString text = FromAnsi(file.bytes);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const bool last = end < 0;
-        if (last)
-            end = text.size();
-        qsizetype length = end - start;
-        if (!last && length > 0 && text.at(end - 1) == QLatin1Char('\r'))
-            --length;
-        result.lines.append(text.mid(start, length));
-        start = end + 1;
+    result.lines.reserve(result.bytes.size());
+    ForEachCrLfLine(QStringView(text), [&](QStringView line) { result.lines.append(line.toString()); });
+    if (result.lines.size() != result.bytes.size()) {
+        result.lines.clear();
+        for (const QByteArray& line : result.bytes)
+            result.lines.append(FromAnsi(line));
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PlannedEventLine.h"
+#include "common/SingleLineInput.h"
 #include "common/TimeField.h"
 
 #include <QFocusEvent>
@@ -26,6 +27,7 @@ Close_Form::Close_Form(QWidget* parent, DateSource today)
     setFixedSize(sizeHint().expandedTo(size()));
     ui_->JobTime1->installEventFilter(this);
     ui_->JobTime2->installEventFilter(this);
+    KeepUserInputOnOneLine(this);
     connect(ui_->Comm_ok, &QPushButton::clicked, this, &Close_Form::Comm_ok_Click);
     connect(ui_->Com_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     CenterOnScreen(this);

@@ -7,6 +7,7 @@
 #include "common/Centering.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
+#include "common/SingleLineInput.h"
 
 namespace qw {
 
@@ -25,6 +26,7 @@ AddPersonFrm::AddPersonFrm(QWidget* mainForm)
     ui_->setupUi(this);
     setFixedSize(size());
     SetBackgroundPicture(this);
+    KeepUserInputOnOneLine(this);
     lookupState_ = windowTitle() == kAddCaption ? 2 : 0;
 
     connect(ui_->Command1, &QPushButton::clicked, this, &QDialog::reject);

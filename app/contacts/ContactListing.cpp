@@ -24,7 +24,7 @@ ListingResult BuildContactListing(const ListingProgress& progress)
 
     QList<QStringView> records;
     qsizetype chars = 0;
-    ForEachLine(store.text, [&](QStringView line) {
+    ForEachCrLfLine(QStringView(store.text), [&](QStringView line) {
         if (!IsBlankContactLine(line)) {
             records.append(line);
             chars += line.size();

@@ -54,7 +54,7 @@ SearchResult SearchContacts(const QString& term, const std::function<void(qsizet
 
     QList<QStringView> matches;
     qsizetype matchedChars = 0;
-    ForEachLine(store.text, [&](QStringView line) {
+    ForEachCrLfLine(QStringView(store.text), [&](QStringView line) {
         if (!IsBlankContactLine(line) && line.contains(needle)) {
             matches.append(line);
             matchedChars += line.size();

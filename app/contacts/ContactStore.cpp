@@ -25,26 +25,7 @@ ContactText ReadContactText()
     return result;
 }
 
-ContactLines ReadContactLines()
-{
-    const FileBytes file = ReadFileBytes(ContactStorePath());
-    ContactLines result{file.status, {}, {}};
-    if (file.status != ReadStatus::Ok)
-        return result;
-    result.bytes = SplitLines(file.bytes);
-    // One decoder over the whole file is much cheaper than one per line; bytes
-    // that are no valid character could in principle shift the line breaks,
-    // and then each line is decoded on its own.
-    const QString text = FromAnsi(file.bytes);
-    result.lines.reserve(result.bytes.size());
-    ForEachLine(text, [&](QStringView line) { result.lines.append(line.toString()); });
-    if (result.lines.size() != result.bytes.size()) {
-        result.lines.clear();
-        for (const QByteArray& line : result.bytes)
-            result.lines.append(FromAnsi(line));
-    }
-    return result;
-}
+ContactLines ReadContactLines() { return ReadStoreLines(ContactStorePath()); }
 
 FoundContact FindContactLine(const QString& key)
 {
@@ -53,7 +34,7 @@ FoundContact FindContactLine(const QString& key)
     if (store.status != ReadStatus::Ok)
         return found;
     bool done = false;
-    ForEachLine(store.text, [&](QStringView line) {
+    ForEachCrLfLine(QStringView(store.text), [&](QStringView line) {
         if (!done && line.contains(key)) {
             found.line = line.toString();
             done = true;

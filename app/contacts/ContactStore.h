@@ -15,38 +15,18 @@ namespace qw {
 // missing store reads as ReadStatus::Missing.
 QString ContactStorePath();
 
-// The store's lines in file order, empty lines included, without line ends.
-struct ContactLines {
-    ReadStatus status = ReadStatus::Missing;
-    QStringList lines;        // decoded
-    QList<QByteArray> bytes;  // the same lines as stored, to write back untouched
-};
+// The store's lines in file order, empty lines included, without line ends:
+// decoded, and as stored, to write back untouched.
+using ContactLines = StoreLines;
 ContactLines ReadContactLines();
 
-// The store decoded whole; the readers that only show lines split it themselves.
+// The store decoded whole; the readers that only show lines split it
+// themselves (ForEachCrLfLine).
 struct ContactText {
     ReadStatus status = ReadStatus::Missing;
     QString text;
 };
 ContactText ReadContactText();
-
-// Calls `visit(line)` for each line of `text` (split at LF, a CR before it dropped).
-template <typename Visit>
-void ForEachLine(QStringView text, Visit&& visit)
-{
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        const bool last = end < 0;
-        if (last)
-            end = text.size();
-        qsizetype length = end - start;
-        if (!last && length > 0 && text[end - 1] == u'\r')
-            --length;
-        visit(text.mid(start, length));
-        start = end + 1;
-    }
-}
 
 // A line is blank when nothing is left after its leading ASCII blanks.
 bool IsBlankContactLine(QStringView line);

@@ -19,7 +19,7 @@ ExportText BuildExportText()
     if (store.status != ReadStatus::Ok)
         return result;
     result.bytes.reserve(store.bytes.size() + 2);
-    for (const QByteArray& line : SplitLines(store.bytes)) {
+    for (const QByteArray& line : SplitCrLfLines(store.bytes)) {
         if (line.isEmpty())
             continue;
         result.bytes += line;

@@ -8,6 +8,7 @@
 #include "common/Centering.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
+#include "common/SingleLineInput.h"
 
 namespace qw {
 
@@ -18,6 +19,7 @@ MyFuzzyQuery::MyFuzzyQuery(QWidget* parent)
     ui_->setupUi(this);
     setFixedSize(size());
     SetBackgroundPicture(this);
+    KeepUserInputOnOneLine(this);
 
     QPalette colours = ui_->MyPersonTxt->palette();
     colours.setColor(QPalette::Base, QColor(128, 255, 255));

@@ -1,6 +1,7 @@
 #include "app/planner/EventStore.h"
 
 #include "common/PlannedEventLine.h"
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
 
@@ -12,15 +13,37 @@ namespace {
 
 EventStoreRead readLines(bool keepEmpty)
 {
-    TextLines file = ReadTextLines(EventStorePath());
+    StoreLines file = ReadStoreLines(EventStorePath());
     EventStoreRead result;
     result.ok = file.status != ReadStatus::Failed;
     if (file.status != ReadStatus::Ok)
         return result;
-    if (!keepEmpty)
-        file.lines.removeAll(QString());
-    result.lines = std::move(file.lines);
+    if (keepEmpty) {
+        result.lines = std::move(file.lines);
+        result.bytes = std::move(file.bytes);
+        return result;
+    }
+    for (qsizetype i = 0; i < file.bytes.size(); ++i) {
+        if (file.bytes[i].isEmpty())
+            continue;
+        result.lines.append(std::move(file.lines[i]));
+        result.bytes.append(std::move(file.bytes[i]));
+    }
     return result;
+}
+
+QByteArray joinCrLf(const QList<QByteArray>& lines)
+{
+    qsizetype size = 0;
+    for (const QByteArray& line : lines)
+        size += line.size() + 2;
+    QByteArray joined;
+    joined.reserve(size);
+    for (const QByteArray& line : lines) {
+        joined += line;
+        joined += "\r\n";
+    }
+    return joined;
 }
 
 }  // namespace
@@ -45,11 +68,16 @@ bool RewriteEventStore(const QStringList& entries)
     return RewriteFileAtomically(EventStorePath(), bytes);
 }
 
-bool RewriteEventStoreAfterAdd(const QStringList& oldLines, const QString& newLine)
+bool RewriteEventStoreBytes(const QList<QByteArray>& entries)
 {
-    QStringList lines(oldLines.crbegin(), oldLines.crend());
-    lines.append(newLine);
-    return RewriteFileAtomically(EventStorePath(), JoinCrLfLines(lines));
+    return RewriteFileAtomically(EventStorePath(), joinCrLf(entries) + "\r\n");
+}
+
+bool RewriteEventStoreAfterAdd(const EventStoreRead& old, const QString& newLine)
+{
+    QList<QByteArray> lines(old.bytes.crbegin(), old.bytes.crend());
+    lines.append(ToAnsi(newLine));
+    return RewriteFileAtomically(EventStorePath(), joinCrLf(lines));
 }
 
 DayEvents LoadDayEventsText(const QDate& day)

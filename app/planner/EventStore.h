@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +13,11 @@ QString EventStorePath();
 
 // ok is false only when the file exists but cannot be read; a missing file is
 // an empty store.
+// Lines end at CR LF only; a lone CR or LF is part of its line.
 struct EventStoreRead {
     bool ok = true;
     QStringList lines;
+    QList<QByteArray> bytes;  // the same lines as stored
 };
 
 // The non-empty lines in file order: what the main window loads into its list.
@@ -30,10 +34,14 @@ bool EventStoreTextContains(const QStringList& storeLines, const QString& line);
 // The rewrite from the planned-events list: each entry followed by CR LF, then
 // one more CR LF. Atomic: on failure the old file stays whole.
 [[nodiscard]] bool RewriteEventStore(const QStringList& entries);
+// The same from entries already in the store's bytes: a line read from the
+// store goes back as it was stored, bytes that are no character included.
+[[nodiscard]] bool RewriteEventStoreBytes(const QList<QByteArray>& entries);
 
 // The add dialog's rewrite: the old lines (as ReadEventStoreAllLines gives
-// them) in reverse order, then the new line, each followed by CR LF. Atomic.
-[[nodiscard]] bool RewriteEventStoreAfterAdd(const QStringList& oldLines, const QString& newLine);
+// them, written back byte for byte) in reverse order, then the new line, each
+// followed by CR LF. Atomic.
+[[nodiscard]] bool RewriteEventStoreAfterAdd(const EventStoreRead& old, const QString& newLine);
 
 // The day display's text for `day`: every stored line of that date followed by
 // two CR LF, in file order. Lines that do not split are skipped.

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "UserPaste.h"
 
 #include "app/AddForm.h"
 #include "common/MessageTitles.h"
@@ -261,6 +262,45 @@ TEST_F(AddFormTest, LineBreaksNeverReachTheLine)
     form.ComAddClick();
     EXPECT_EQ(Planned(), QStringList({"(2011-1-24 9:30)第一行第二行第三行"}));
     EXPECT_EQ(StoreBytes(), CrLf({"(2011-1-24 9:30)第一行第二行第三行"}));
+}
+
+TEST_F(AddFormTest, PastesKeepTheirFirstLine)
+{
+    Load();
+    AddForm form(Main());
+    form.show();
+    const Fields f = FieldsOf(&form);
+    f.date->setDate(QDate(2011, 1, 24));
+    PasteAsUser(f.hour, "9\r\n");
+    PasteAsUser(f.minute, "30\n15");
+    QTest::keyClicks(f.text, "abc");
+    PasteAsUser(f.text, QStringLiteral("复制的\r\n第二行"));
+    EXPECT_EQ(f.text->toPlainText(), QStringLiteral("abc复制的"));
+    form.ComAddClick();
+    EXPECT_EQ(Planned(), QStringList({QStringLiteral("(2011-1-24 9:30)abc复制的")}));
+}
+
+TEST_F(AddFormTest, ForeignStoreLinesSurviveAnAddByteForByte)
+{
+    // Edited by another program: a lone LF inside a line, bytes that are no
+    // character of the code page, and a CR LF at the end.
+    const QByteArray foreign = QByteArrayLiteral("(2011-1-24 8:00)\xff\x81odd\r\n(2011-1-24 9:00)a\nb\r\n");
+    {
+        QFile file(StorePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(foreign);
+    }
+    Load();
+    AddForm form(Main());
+    const Fields f = FieldsOf(&form);
+    Fill(f, QDate(2011, 1, 25), "7", "05", "C");
+    form.ComAddClick();
+    EXPECT_EQ(StoreBytes(), QByteArrayLiteral("(2011-1-24 9:00)a\nb\r\n(2011-1-24 8:00)\xff\x81odd\r\n") +
+                                CrLf({"(2011-1-25 7:05)C"}));
+
+    // The rewrite from the list at exit keeps them too.
+    Find<QAction>(&Main(), "MyExit")->trigger();
+    EXPECT_EQ(StoreBytes(), foreign + CrLf({"(2011-1-25 7:05)C", ""}));
 }
 
 TEST_F(AddFormTest, EditReplacesTheLineInTheListOnly)

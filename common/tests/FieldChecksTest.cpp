@@ -53,8 +53,24 @@ TEST(PasswordEntry, LengthThenComparison)
     const QString other = "Abcdefgh";
     EXPECT_EQ(qw::CheckPasswordEntry("abcdefgh", &other, 8), qw::PasswordVerdict::Mismatch);
     EXPECT_EQ(qw::CheckPasswordEntry("abcdefg", &other, 8), qw::PasswordVerdict::TooShort);
-    // Characters, not UTF-16 units: five emoji are five characters.
-    EXPECT_EQ(qw::CheckPasswordEntry(QStringLiteral("😀😀😀😀😀"), nullptr, 6), qw::PasswordVerdict::TooShort);
+}
+
+TEST(PasswordEntry, LengthsCountSixteenBitCharacters)
+{
+    // A character beyond the basic plane counts two, as the cuts of the keys do.
+    const struct {
+        QString password;
+        int minimum;
+        qw::PasswordVerdict verdict;
+    } cases[] = {
+        {QStringLiteral("😀😀😀"), 6, qw::PasswordVerdict::Accepted},
+        {QStringLiteral("😀ab"), 6, qw::PasswordVerdict::TooShort},
+        {QStringLiteral("𠀀𠀀𠀀𠀀"), 8, qw::PasswordVerdict::Accepted},
+        {QStringLiteral("abcdefg😀hijklmn"), 16, qw::PasswordVerdict::Accepted},
+        {QStringLiteral("abcdefg😀hijklm"), 16, qw::PasswordVerdict::TooShort},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qw::CheckPasswordEntry(c.password, nullptr, c.minimum), c.verdict) << c.password.toStdString();
 }
 
 TEST(PasswordEntry, MasksWithHashAndSelectsAll)

@@ -345,6 +345,48 @@ TEST_F(RazediMainTest, KeysAreTakenFromTheFirstEightAndSixteenCharacters)
     EXPECT_NE(Decrypt(Mode::Bits64, twoKeys, "abcdefgh").left(plain.size()), plain);
 }
 
+TEST_F(RazediMainTest, CharactersBeyondTheBasicPlaneCountTwo)
+{
+    // Lengths and the cuts into K1 and K2 count 16-bit characters; a cut
+    // inside a pair gives "?" for each half.
+    const QByteArray plain = "Beyond the basic plane, 33 bytes.";
+    qw::CipherEngine engine;
+    engine.Data_Initializing();
+    const auto encrypt = [&](QByteArray bytes, const QString& key) {
+        QByteArray out;
+        engine.Data_Encrypting(bytes, key, out);
+        return out;
+    };
+    const auto decrypt = [&](QByteArray bytes, const QString& key) {
+        QByteArray out;
+        engine.Data_DeEncrypting(bytes, key, out);
+        return out;
+    };
+    const struct {
+        Mode mode;
+        QString password;
+        QString k1;  // the whole password in the 64-bit mode
+        QString k2;
+    } cases[] = {
+        {Mode::Bits64, QStringLiteral("😀😀😀😀"), QStringLiteral("😀😀😀😀"), {}},
+        {Mode::Bits64, QStringLiteral("𠀀abcdef"), QStringLiteral("𠀀abcdef"), {}},
+        {Mode::Bits128, QStringLiteral("😀😀😀😀𠀀𠀀𠀀𠀀"), QStringLiteral("😀😀😀😀"), QStringLiteral("𠀀𠀀𠀀𠀀")},
+        {Mode::Bits128, QStringLiteral("abcdefg😀hijklmn"), QStringLiteral("abcdefg?"), QStringLiteral("?hijklmn")},
+        {Mode::Bits128, QStringLiteral("𠀀bcdefghijklmno"), QStringLiteral("𠀀bcdefg"), QStringLiteral("hijklmno")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        boxes.shown.clear();
+        const QByteArray cipher = Encrypt(c.mode, plain, c.password);
+        EXPECT_TRUE(boxes.shown.contains(Info("已完成加密，请保存密文！")));
+        const QByteArray expected = c.mode == Mode::Bits64
+                                        ? encrypt(plain, c.k1)
+                                        : encrypt(decrypt(encrypt(plain, c.k1), c.k2), c.k1);
+        EXPECT_EQ(cipher, expected);
+        EXPECT_EQ(Decrypt(c.mode, cipher, c.password).left(plain.size()), plain);
+    }
+}
+
 TEST_F(RazediMainTest, AbandonReturnsTheSideToIdle)
 {
     auto dialog = Open(Mode::Bits64);

@@ -270,6 +270,45 @@ TEST_F(KvtIHSFrmTest, HidesSavesAndExtractsWithEveryMessage)
     EXPECT_EQ(extractionState(), kExtractionIdle);
 }
 
+TEST_F(KvtIHSFrmTest, CharactersBeyondTheBasicPlaneCountTwo)
+{
+    // The length test and the six characters kept count 16-bit characters.
+    const struct {
+        QString hidden;
+        QString typed;  // at extraction
+        QString passText;
+        bool extracted;
+    } cases[] = {
+        {QStringLiteral("😀😀😀"), QStringLiteral("😀😀😀"), QStringLiteral("😀😀😀"), true},
+        {QStringLiteral("𠀀𠀀𠀀x"), QStringLiteral("𠀀𠀀𠀀y"), QStringLiteral("𠀀𠀀𠀀"), true},
+        {QStringLiteral("abcde😀x"), QStringLiteral("abcde😀y"), QStringLiteral("abcde") + QChar(0xD83D), true},
+        {QStringLiteral("😀😀😀"), QStringLiteral("😁😀😀"), QStringLiteral("😀😀😀"), false},
+    };
+    const QByteArray secret = PatternBytes(300);
+    const QString secretPath = put(QStringLiteral("docs/secret.bin"), secret);
+    const QString carrier = put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32}));
+    const QString picture = home.file(QStringLiteral("hidden.bmp"));
+    const QString extracted = home.file(QStringLiteral("docs/back.bin"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hidden.toStdString());
+        hideThroughDialog(secretPath, carrier, c.hidden);
+        EXPECT_EQ(module.PassText, c.passText);
+        click("Mi_Save", picture);
+        click("MyOpenMi", picture);
+        click("Btn_Extracting");
+        box("De_PassTxt")->setText(c.typed);
+        click("De_Pass_In");
+        if (!c.extracted) {
+            EXPECT_EQ(lastBox().text, QStringLiteral("提取密码错误，请重新输入或者放弃提取！"));
+            click("De_Abandon");
+            continue;
+        }
+        EXPECT_EQ(lastBox().text, QStringLiteral("已完成信息提取，请保存秘密信息文件！"));
+        click("Ming_Save", extracted);
+        EXPECT_EQ(ReadAll(extracted), secret);
+    }
+}
+
 TEST_F(KvtIHSFrmTest, PictureWithoutHiddenDataKeepsThePasswordEntry)
 {
     click("MyOpenMi", put(QStringLiteral("plain.bmp"), MakeBitmap({24, 64, 32})));

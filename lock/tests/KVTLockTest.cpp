@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 
 #include "LockFixture.h"
+#include "UserPaste.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -304,6 +305,71 @@ TEST_F(KVTLockTest, FileLockKeepsSixCharactersAndUnlockGivesTheFileBack)
     EXPECT_EQ(boxes.shown, QList{notice(QStringLiteral("已成功解锁！"))});
     EXPECT_EQ(bytesOf(file), content);
     EXPECT_FALSE(qw::IsDeniedToEveryone(file));
+}
+
+TEST_F(KVTLockTest, APastedPasswordLocksAndTheSamePasteUnlocks)
+{
+    const QString folder = makeFolder("pasted");
+    const QString file = makeFile("pasted.txt", "content");
+    for (const PastedText& paste : PastedLineBreaks) {
+        SCOPED_TRACE(paste.pasted.toStdString());
+        for (const QString& path : {folder, file}) {
+            boxes.shown.clear();
+            choose(path);
+            passwords({}, {});
+            PasteAsUser(pass1(), paste.pasted);
+            PasteAsUser(pass2(), paste.pasted);
+            form.Command1_Click();
+            if (path == folder) {
+                EXPECT_EQ(bytesOf(qw::PasswordFilePath(folder)), qw::ToAnsi(paste.kept + "\r\n"));
+            } else {
+                EXPECT_EQ(bytesOf(file), "content" + qw::ToAnsi(paste.kept.left(6)));
+            }
+            choose(path);
+            PasteAsUser(pass1(), paste.pasted);
+            form.Command2_Click();
+            EXPECT_EQ(boxes.shown, (QList{confirmation(path), notice(QStringLiteral("已成功上锁，请记好您的密码！")),
+                                          notice(QStringLiteral("已成功解锁！"))}));
+            EXPECT_FALSE(qw::IsDeniedToEveryone(path));
+        }
+    }
+    EXPECT_EQ(bytesOf(file), "content");
+}
+
+TEST_F(KVTLockTest, CharactersBeyondTheBasicPlaneCountTwo)
+{
+    // Lengths and the six characters of a file's trailer count 16-bit
+    // characters; a cut inside a pair gives "?" for its half.
+    const struct {
+        QString password;
+        QByteArray trailer;
+    } cases[] = {
+        {QStringLiteral("𠀀𠀀𠀀"), qw::ToAnsi(QStringLiteral("𠀀𠀀𠀀"))},
+        {QStringLiteral("😀😀😀😀"), qw::ToAnsi(QStringLiteral("😀😀😀"))},
+        {QStringLiteral("abcde😀x"), "abcde?"},
+    };
+    const QString folder = makeFolder("plane");
+    const QString file = makeFile("plane.txt", "content");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        for (const QString& path : {folder, file}) {
+            boxes.shown.clear();
+            choose(path);
+            passwords(c.password, c.password);
+            form.Command1_Click();
+            if (path == folder) {
+                EXPECT_EQ(bytesOf(qw::PasswordFilePath(folder)), qw::ToAnsi(c.password + "\r\n"));
+            } else {
+                EXPECT_EQ(bytesOf(file), "content" + c.trailer);
+            }
+            choose(path);
+            passwords(c.password);
+            form.Command2_Click();
+            EXPECT_EQ(boxes.shown, (QList{confirmation(path), notice(QStringLiteral("已成功上锁，请记好您的密码！")),
+                                          notice(QStringLiteral("已成功解锁！"))}));
+        }
+    }
+    EXPECT_EQ(bytesOf(file), "content");
 }
 
 TEST_F(KVTLockTest, NoToTheConfirmationChangesNothing)

@@ -23,6 +23,8 @@ TEST(LockTrailer, FirstSixCharactersInTheAnsiCodePage)
         {"abc", "abc"},
         {"密码ab12", qw::ToAnsi(QStringLiteral("密码ab12"))},
         {"中文密码测试再多", qw::ToAnsi(QStringLiteral("中文密码测试"))},
+        {"😀😀😀😀", qw::ToAnsi(QStringLiteral("😀😀😀"))},
+        {"abcde😀x", "abcde?"},  // the sixth character is half a pair
     };
     for (const auto& c : cases)
         EXPECT_EQ(qw::LockTrailerOf(QString::fromUtf8(c.password)), c.trailer) << c.password;
@@ -83,6 +85,28 @@ TEST_F(LockOperationsTest, TheLastLineOfThePasswordFileIsTheStoredPassword)
         }
         QFile::remove(qw::PasswordFilePath(folder));
     }
+}
+
+TEST_F(LockOperationsTest, PasswordsAreComparedInTheFormTheyAreStoredIn)
+{
+    // A code page without the password's characters stores "?" for each.
+    const QByteArray saved = qgetenv("QUENWICK_CODEPAGE");
+    qputenv("QUENWICK_CODEPAGE", "windows-1252");
+    const QString password = QStringLiteral("中文密码测试");
+    const QString folder = makeFolder("box");
+    const QString file = makeFile("notes.txt", "text");
+
+    ASSERT_EQ(qw::LockFolder(folder, password), LockOutcome::Locked);
+    EXPECT_EQ(bytesOf(qw::PasswordFilePath(folder)), "??????\r\n");
+    EXPECT_EQ(qw::UnlockFolder(folder, QStringLiteral("abcdef")), UnlockOutcome::WrongPassword);
+    EXPECT_EQ(qw::UnlockFolder(folder, password), UnlockOutcome::Unlocked);
+
+    ASSERT_EQ(qw::LockFile(file, password), LockOutcome::Locked);
+    EXPECT_EQ(bytesOf(file), "text??????");
+    EXPECT_EQ(qw::UnlockFile(file, QStringLiteral("abcdef")), UnlockOutcome::WrongPassword);
+    EXPECT_EQ(qw::UnlockFile(file, password), UnlockOutcome::Unlocked);
+    EXPECT_EQ(bytesOf(file), "text");
+    qputenv("QUENWICK_CODEPAGE", saved);
 }
 
 TEST_F(LockOperationsTest, FileUnlockGivesTheFileBackByteForByte)

@@ -31,6 +31,31 @@ TEST(CodePage, MissingCharactersBecomeQuestionMarks)
     EXPECT_EQ(qw::ToAnsi(QStringLiteral("中😀")), QByteArray("\xD6\xD0?"));
 }
 
+TEST(CodePage, LoneSurrogatesBecomeQuestionMarks)
+{
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const struct {
+        QString text;
+        QByteArray gb18030;
+        QByteArray windows1252;
+    } cases[] = {
+        {QString("abcdefg") + high, "abcdefg?", "abcdefg?"},  // a key cut inside a pair
+        {QString(low) + "hijklmn", "?hijklmn", "?hijklmn"},
+        {QString("a") + high + "b", "a?b", "a?b"},
+        {QString("a") + low + high + "b", "a??b", "a??b"},
+        {QString(high) + high + low, "?\x94\x39\xFC\x36", "??"},  // the second half has its pair
+        {QStringLiteral("中") + high, "\xD6\xD0?", "??"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gb18030.toHex().toStdString());
+        CodePageEnv gb("GB18030");
+        EXPECT_EQ(qw::ToAnsi(c.text), c.gb18030);
+        CodePageEnv western("windows-1252");
+        EXPECT_EQ(qw::ToAnsi(c.text), c.windows1252);
+    }
+}
+
 TEST(CodePage, UnknownNameIsReported)
 {
     CodePageEnv env("no-such-page");

@@ -40,19 +40,53 @@ TEST(TextFile, SplitsLinesOfEitherEnding)
         EXPECT_EQ(qw::SplitLines(c.data), c.lines) << c.data.toStdString();
 }
 
+TEST(TextFile, StoreLinesEndAtCrLfOnly)
+{
+    struct Case {
+        QByteArray data;
+        QList<QByteArray> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"\r\n", {""}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\r\n", {"a\nb"}},
+        {"a\rb\r\nc\n", {"a\rb", "c\n"}},
+        {"a\r\n\r\nb\r\n\r\n", {"a", "", "b", ""}},
+        {"\n\r\r\n\n", {"\n\r", "\n"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qw::SplitCrLfLines(c.data), c.lines) << c.data.toHex().toStdString();
+}
+
 TEST(TextFile, ReadsMissingRegularAndSpecialFiles)
 {
     TestHome home;
-    EXPECT_EQ(qw::ReadTextLines(home.file("none.dat")).status, qw::ReadStatus::Missing);
+    EXPECT_EQ(qw::ReadStoreLines(home.file("none.dat")).status, qw::ReadStatus::Missing);
 
-    writeRaw(home.file("a.dat"), "(2011-1-23 8:05)\xBF\xAA\xBB\xE1\r\n\r\nx");
-    const qw::TextLines lines = qw::ReadTextLines(home.file("a.dat"));
+    writeRaw(home.file("a.dat"), "(2011-1-23 8:05)\xBF\xAA\xBB\xE1\r\n\r\nx\ny");
+    const qw::StoreLines lines = qw::ReadStoreLines(home.file("a.dat"));
     ASSERT_EQ(lines.status, qw::ReadStatus::Ok);
-    EXPECT_EQ(lines.lines, QStringList({QStringLiteral("(2011-1-23 8:05)开会"), "", "x"}));
+    EXPECT_EQ(lines.lines, QStringList({QStringLiteral("(2011-1-23 8:05)开会"), "", "x\ny"}));
+    EXPECT_EQ(lines.bytes, QList<QByteArray>({"(2011-1-23 8:05)\xBF\xAA\xBB\xE1", "", "x\ny"}));
 
     ASSERT_EQ(mkfifo(home.file("fifo").toLocal8Bit().constData(), 0600), 0);
     EXPECT_EQ(qw::ReadFileBytes(home.file("fifo")).status, qw::ReadStatus::Failed);
     EXPECT_EQ(qw::ReadFileBytes(home.root()).status, qw::ReadStatus::Failed);
+}
+
+TEST(TextFile, StoreLinesWithInvalidBytesKeepTheirEnds)
+{
+    TestHome home;
+    // Lead bytes without their trail, right before a line end or at the end.
+    const QByteArray data("a\x81\r\nb\xFE\r\n\x81\x30\r\nc\x81");
+    writeRaw(home.file("s.dat"), data);
+    const qw::StoreLines read = qw::ReadStoreLines(home.file("s.dat"));
+    ASSERT_EQ(read.bytes, QList<QByteArray>({"a\x81", "b\xFE", "\x81\x30", "c\x81"}));
+    ASSERT_EQ(read.lines.size(), 4);
+    EXPECT_TRUE(read.lines[0].startsWith(u'a'));
+    EXPECT_TRUE(read.lines[1].startsWith(u'b'));
+    EXPECT_TRUE(read.lines[3].startsWith(u'c'));
 }
 
 TEST(TextFile, FailedRewriteLeavesOldFileWhole)

@@ -1,4 +1,5 @@
 #include "FormTestSupport.h"
+#include "UserPaste.h"
 
 #include "app/contacts/AddPersonFrm.h"
 #include "app/contacts/ContactRecord.h"
@@ -95,6 +96,24 @@ TEST_F(FriendDialog, AddSavesTheFriendAndEmptiesTheBoxes)
     ASSERT_TRUE(opened);
     EXPECT_EQ(boxes.shown, QList{Info("该朋友的联系方式已经成功保存！")});
     EXPECT_EQ(StoreBytes(), Gb(Line("张三", "", "139") + "\r\n"));
+}
+
+TEST_F(FriendDialog, PastedLineBreaksNeverSplitARecord)
+{
+    for (const PastedText& paste : PastedLineBreaks) {
+        SCOPED_TRACE(paste.pasted.toStdString());
+        QFile::remove(qw::ContactStorePath());
+        InAddMode([&](Friend& f) {
+            PasteAsUser(f.boxes[0], paste.pasted);
+            f.Type(6, QStringLiteral("备注"));
+            f.boxes[5]->setCursorPosition(1);
+            PasteAsUser(f.boxes[5], paste.pasted);
+            f.ok->click();
+        });
+        EXPECT_EQ(StoreBytes(), Gb(qw::FormatContactRecord({paste.kept, {}, {}, {}, {},
+                                                            QStringLiteral("备") + paste.kept + QStringLiteral("注")}) +
+                                   "\r\n"));
+    }
 }
 
 TEST_F(FriendDialog, AddRefusesAnEmptyNameAndADuplicate)

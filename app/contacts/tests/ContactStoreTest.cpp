@@ -23,7 +23,8 @@ TEST_F(ContactStore, ReadsLinesWithEmptyOnesAndAnUnendedLastLine)
         {"\r\n", {""}},
         {"A\r\n\r\nB\r\n", {"A", "", "B"}},
         {"A\r\nB", {"A", "B"}},
-        {"A\nB\n\n", {"A", "B", ""}},
+        {"A\nB\n\n", {"A\nB\n\n"}},  // lines end at CR LF only
+        {"A\n\r\nB\rC", {"A\n", "B\rC"}},
         {"  \r\n", {"  "}},
     };
     for (const Case& c : cases) {

@@ -106,6 +106,18 @@ TEST_F(FriendEdits, ChineseStoreIsWrittenBackByteForByte)
     EXPECT_EQ(StoreBytes(), Gb(lines[2] + "\r\n" + lines[1] + "\r\n" + lines[0] + "\r\n" + Line("赵六") + "\r\n"));
 }
 
+TEST_F(FriendEdits, ForeignLinesSurviveAnAddByteForByte)
+{
+    // A store edited by another program: a lone LF and a lone CR inside
+    // lines, and bytes that are no character of the code page.
+    const QByteArray foreign = Gb(Line("张三")) + "\n" + Gb(QStringLiteral("续行")) + "\r\n" +
+                               QByteArray("\x81\x20odd\xFF\rx") + "\r\n" + Gb(Line("李四")) + "\r\n";
+    WriteStore(foreign);
+    ASSERT_EQ(qw::AddFriend(Named("赵六")), AddOutcome::Saved);
+    EXPECT_EQ(StoreBytes(), Gb(Line("李四")) + "\r\n" + QByteArray("\x81\x20odd\xFF\rx") + "\r\n" + Gb(Line("张三")) +
+                                "\n" + Gb(QStringLiteral("续行")) + "\r\n" + Gb(Line("赵六")) + "\r\n");
+}
+
 TEST_F(FriendEdits, StoreProblemsChangeNothing)
 {
     EXPECT_EQ(qw::ModifyFriend(Named("A")), ModifyOutcome::StoreMissing);

@@ -40,11 +40,19 @@ TEST_F(EventStoreTest, MissingStoreIsEmpty)
 
 TEST_F(EventStoreTest, ReadSkipsEmptyLinesAndKeepsFileOrder)
 {
-    writeStore(ToAnsi("\r\n(2011-1-23 8:05)起床\r\n\r\n(2011-1-22 08:05)早饭\n\r\n"));
+    writeStore(ToAnsi("\r\n(2011-1-23 8:05)起床\r\n\r\n(2011-1-22 08:05)早饭\r\n\r\n"));
     EXPECT_EQ(ReadEventStore().lines,
               QStringList({"(2011-1-23 8:05)起床", "(2011-1-22 08:05)早饭"}));
     EXPECT_EQ(ReadEventStoreAllLines().lines,
               QStringList({"", "(2011-1-23 8:05)起床", "", "(2011-1-22 08:05)早饭", ""}));
+}
+
+TEST_F(EventStoreTest, LinesEndAtCrLfOnly)
+{
+    writeStore(ToAnsi("(2011-1-23 8:05)起\n床\r\n\n\r\n(2011-1-23 9:05)a\rb\r\n"));
+    EXPECT_EQ(ReadEventStore().lines, QStringList({"(2011-1-23 8:05)起\n床", "\n", "(2011-1-23 9:05)a\rb"}));
+    EXPECT_EQ(LoadDayEventsText(QDate(2011, 1, 23)).text,
+              QString("(2011-1-23 8:05)起\n床\r\n\r\n(2011-1-23 9:05)a\rb\r\n\r\n"));
 }
 
 TEST_F(EventStoreTest, RewriteEndsWithOneEmptyLine)
@@ -64,7 +72,7 @@ TEST_F(EventStoreTest, FailedRewriteLeavesTheOldStoreWhole)
     InjectWriteFailures(1);
     EXPECT_FALSE(RewriteEventStore({}));
     InjectWriteFailures(1);
-    EXPECT_FALSE(RewriteEventStoreAfterAdd({"(2011-1-23 8:05)a", ""}, "(2011-1-23 9:05)b"));
+    EXPECT_FALSE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "(2011-1-23 9:05)b"));
     EXPECT_EQ(storeBytes(), QByteArray("(2011-1-23 8:05)a\r\n\r\n"));
 }
 
@@ -78,19 +86,19 @@ TEST_F(EventStoreTest, UnreadableStoreIsReportedNotEmpty)
 
 TEST_F(EventStoreTest, AddRewriteReversesTheOldLinesAndPutsTheNewLast)
 {
-    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines().lines, "A"));
+    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "A"));
     EXPECT_EQ(storeBytes(), QByteArray("A\r\n"));
 
     writeStore("A\r\nB\r\n");
-    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines().lines, "C"));
+    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "C"));
     EXPECT_EQ(storeBytes(), QByteArray("B\r\nA\r\nC\r\n"));
-    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines().lines, "D"));
+    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "D"));
     EXPECT_EQ(storeBytes(), QByteArray("C\r\nA\r\nB\r\nD\r\n"));
 
     // After a rewrite from the list the store ends with an empty line, which an
     // add puts first.
     ASSERT_TRUE(RewriteEventStore({"A", "B"}));
-    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines().lines, "C"));
+    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "C"));
     EXPECT_EQ(storeBytes(), QByteArray("\r\nB\r\nA\r\nC\r\n"));
 }
 
@@ -141,6 +149,24 @@ TEST_F(EventStoreTest, ForeignBytesAndNulsNeverBreakReading)
     EXPECT_EQ(LoadDayEventsText(QDate(2011, 1, 23)).text.count("\r\n\r\n"), 2);
     ASSERT_TRUE(RewriteEventStore(read.lines));
     EXPECT_EQ(ReadEventStore().lines.size(), 4);
+}
+
+TEST_F(EventStoreTest, RewritesKeepTheBytesOfEveryLineTheyDoNotChange)
+{
+    // Bytes that are no character, a lone LF and a lone CR inside lines.
+    const QByteArray old = QByteArrayLiteral("(2011-1-23 8:05)\xff\x81\r\n(2011-1-23 9:00)a\nb\rc\r\n\r\n");
+    writeStore(old);
+    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), QStringLiteral("(2011-1-24 7:00)新")));
+    EXPECT_EQ(storeBytes(), QByteArrayLiteral("\r\n(2011-1-23 9:00)a\nb\rc\r\n(2011-1-23 8:05)\xff\x81\r\n") +
+                                ToAnsi(QStringLiteral("(2011-1-24 7:00)新\r\n")));
+
+    writeStore(old);
+    const EventStoreRead read = ReadEventStore();
+    ASSERT_EQ(read.bytes.size(), 2);
+    ASSERT_TRUE(RewriteEventStoreBytes({read.bytes[1], ToAnsi(QStringLiteral("(2011-1-24 7:00)新")), read.bytes[0]}));
+    EXPECT_EQ(storeBytes(), QByteArrayLiteral("(2011-1-23 9:00)a\nb\rc\r\n") +
+                                ToAnsi(QStringLiteral("(2011-1-24 7:00)新\r\n")) +
+                                QByteArrayLiteral("(2011-1-23 8:05)\xff\x81\r\n\r\n"));
 }
 
 }  // namespace
