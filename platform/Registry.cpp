@@ -10,6 +10,7 @@
 namespace qw {
 
 using registry::AddKeyHandle;
+using registry::AutostartEntries;
 using registry::FindKeyHandle;
 using registry::Hive;
 using registry::KeyId;
@@ -62,16 +63,14 @@ LONG Resolve(HKEY key, const QString& hivePath, Target* target)
     return ERROR_SUCCESS;
 }
 
-// A key opened by another handle may since have been deleted.
+// Checks the chain from the key up to its root: a key opened by another
+// handle may since have been deleted, and a damaged hive may hold a chain
+// that loops.
 LONG CheckAlive(Hive& hive, const Target& target)
 {
-    if (target.predefined)
-        return ERROR_SUCCESS;
-    bool exists = false;
-    const LONG result = hive.KeyExists(target.id, &exists);
-    if (result != ERROR_SUCCESS)
-        return result;
-    return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+    KeyId root = 0;
+    QList<QByteArray> folds;
+    return hive.PathOf(target.id, &root, &folds);
 }
 
 // Walks `names` below `from`; creates what is missing when `create`.
@@ -91,18 +90,20 @@ LONG Walk(Hive& hive, KeyId from, const QList<QByteArray>& names, bool create, K
     return ERROR_SUCCESS;
 }
 
-bool IsRunKey(Hive& hive, KeyId id)
+LONG IsRunKey(Hive& hive, KeyId id, bool* isRun)
 {
     KeyId root = 0;
     QList<QByteArray> folds;
-    if (hive.PathOf(id, &root, &folds) != ERROR_SUCCESS)
-        return false;
-    return registry::IsRunKey(HKEY_CLASSES_ROOT + static_cast<HKEY>(root - 1), folds);
+    const LONG result = hive.PathOf(id, &root, &folds);
+    *isRun = result == ERROR_SUCCESS && registry::IsRunKey(HKEY_CLASSES_ROOT + static_cast<HKEY>(root - 1), folds);
+    return result;
 }
 
-// Runs `work` in one transaction of the current hive.
+// Runs `work` in one transaction of the current hive. A write changes the
+// autostart entries of Run values inside its transaction, so that both
+// change or neither does.
 template <class Work>
-LONG InTransaction(bool write, Work&& work)
+LONG InTransaction(bool write, Work&& work, AutostartEntries* entries = nullptr)
 {
     const QString path = Hive::CurrentPath();
     Hive hive(path);
@@ -110,10 +111,12 @@ LONG InTransaction(bool write, Work&& work)
         return hive.status();
     if (const LONG result = hive.Begin(write); result != ERROR_SUCCESS)
         return result;
-    const LONG result = work(hive, path);
-    if (result != ERROR_SUCCESS)
-        return result;  // the hive rolls back
-    return hive.Commit();
+    LONG result = work(hive, path);
+    if (result == ERROR_SUCCESS)
+        result = hive.Commit();  // on failure the hive rolls back
+    if (result != ERROR_SUCCESS && entries != nullptr)
+        entries->Restore();
+    return result;
 }
 
 }  // namespace
@@ -197,33 +200,37 @@ LONG RegDeleteKeyA(HKEY key, const QByteArray& subKey)
     QList<QByteArray> names;
     if (const LONG split = SplitSubKey(subKey, &names); split != ERROR_SUCCESS)
         return split;
-    QList<QByteArray> runValues;
-    const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
-        Target target;
-        LONG r = Resolve(key, path, &target);
-        if (r == ERROR_SUCCESS)
-            r = CheckAlive(hive, target);
-        if (r != ERROR_SUCCESS)
-            return r;
-        if (target.predefined && names.isEmpty())
-            return ERROR_ACCESS_DENIED;  // a root key cannot go
-        KeyId doomed = 0;
-        if (r = Walk(hive, target.id, names, false, &doomed); r != ERROR_SUCCESS)
-            return r;
-        bool hasChildren = false;
-        if (r = hive.HasChildren(doomed, &hasChildren); r != ERROR_SUCCESS)
-            return r;
-        if (hasChildren)
-            return ERROR_ACCESS_DENIED;
-        if (IsRunKey(hive, doomed) && (r = hive.ValueNames(doomed, &runValues)) != ERROR_SUCCESS)
-            return r;
-        return hive.DeleteKey(doomed);
-    });
-    if (code == ERROR_SUCCESS) {
-        for (const QByteArray& name : runValues)
-            registry::RemoveRunValue(name);
-    }
-    return code;
+    AutostartEntries entries;
+    return InTransaction(
+        true,
+        [&](Hive& hive, const QString& path) {
+            Target target;
+            LONG r = Resolve(key, path, &target);
+            if (r == ERROR_SUCCESS)
+                r = CheckAlive(hive, target);
+            if (r != ERROR_SUCCESS)
+                return r;
+            if (target.predefined && names.isEmpty())
+                return ERROR_ACCESS_DENIED;  // a root key cannot go
+            KeyId doomed = 0;
+            if (r = Walk(hive, target.id, names, false, &doomed); r != ERROR_SUCCESS)
+                return r;
+            bool hasChildren = false;
+            if (r = hive.HasChildren(doomed, &hasChildren); r != ERROR_SUCCESS)
+                return r;
+            if (hasChildren)
+                return ERROR_ACCESS_DENIED;
+            bool isRun = false;
+            QList<QByteArray> runValues;
+            if (r = IsRunKey(hive, doomed, &isRun); r == ERROR_SUCCESS && isRun)
+                r = hive.ValueNames(doomed, &runValues);
+            for (const QByteArray& name : runValues) {
+                if (r == ERROR_SUCCESS)
+                    r = entries.Remove(name);
+            }
+            return r == ERROR_SUCCESS ? hive.DeleteKey(doomed) : r;
+        },
+        &entries);
 }
 
 LONG RegQueryValueExA(HKEY key, const QByteArray& valueName, DWORD* reserved, DWORD* type, std::uint8_t* data,
@@ -276,23 +283,29 @@ LONG RegSetValueExA(HKEY key, const QByteArray& valueName, DWORD /*reserved*/, D
         return ERROR_ACCESS_DENIED;
     const QByteArray name = CString(valueName);
     const QByteArray bytes(reinterpret_cast<const char*>(data), data ? static_cast<qsizetype>(size) : 0);
-    QByteArray runValue;  // the stored spelling, when the key is a Run key
-    const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
-        Target target;
-        LONG r = Resolve(key, path, &target);
-        if (r == ERROR_SUCCESS && !(target.access & KEY_SET_VALUE))
-            r = ERROR_ACCESS_DENIED;
-        if (r == ERROR_SUCCESS)
-            r = CheckAlive(hive, target);
-        if (r == ERROR_SUCCESS)
-            r = hive.WriteValue(target.id, name, type, bytes);
-        if (r == ERROR_SUCCESS && IsRunKey(hive, target.id))
-            r = hive.StoredValueName(target.id, name, &runValue);
-        return r;
-    });
-    if (code == ERROR_SUCCESS && !runValue.isEmpty())
-        registry::MirrorRunValue(runValue, type, bytes);
-    return code;
+    AutostartEntries entries;
+    return InTransaction(
+        true,
+        [&](Hive& hive, const QString& path) {
+            Target target;
+            LONG r = Resolve(key, path, &target);
+            if (r == ERROR_SUCCESS && !(target.access & KEY_SET_VALUE))
+                r = ERROR_ACCESS_DENIED;
+            if (r == ERROR_SUCCESS)
+                r = CheckAlive(hive, target);
+            if (r == ERROR_SUCCESS)
+                r = hive.WriteValue(target.id, name, type, bytes);
+            bool isRun = false;
+            if (r == ERROR_SUCCESS)
+                r = IsRunKey(hive, target.id, &isRun);
+            QByteArray runValue;  // the spelling the name was first written with
+            if (r == ERROR_SUCCESS && isRun)
+                r = hive.StoredValueName(target.id, name, &runValue);
+            if (r == ERROR_SUCCESS && isRun)
+                r = entries.Mirror(runValue, type, bytes);
+            return r;
+        },
+        &entries);
 }
 
 LONG RegDeleteValueA(HKEY key, const QByteArray& valueName)
@@ -302,26 +315,32 @@ LONG RegDeleteValueA(HKEY key, const QByteArray& valueName)
     if (key == HKEY_PERFORMANCE_DATA)
         return ERROR_ACCESS_DENIED;
     const QByteArray name = CString(valueName);
-    QByteArray runValue;  // the stored spelling, when the key is a Run key
-    const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
-        Target target;
-        LONG r = Resolve(key, path, &target);
-        if (r == ERROR_SUCCESS && !(target.access & KEY_SET_VALUE))
-            r = ERROR_ACCESS_DENIED;
-        if (r == ERROR_SUCCESS)
-            r = CheckAlive(hive, target);
-        if (r == ERROR_SUCCESS && IsRunKey(hive, target.id))
-            r = hive.StoredValueName(target.id, name, &runValue);
-        bool existed = false;
-        if (r == ERROR_SUCCESS)
-            r = hive.DeleteValue(target.id, name, &existed);
-        if (r == ERROR_SUCCESS && !existed)
-            r = ERROR_FILE_NOT_FOUND;
-        return r;
-    });
-    if (code == ERROR_SUCCESS && !runValue.isEmpty())
-        registry::RemoveRunValue(runValue);
-    return code;
+    AutostartEntries entries;
+    return InTransaction(
+        true,
+        [&](Hive& hive, const QString& path) {
+            Target target;
+            LONG r = Resolve(key, path, &target);
+            if (r == ERROR_SUCCESS && !(target.access & KEY_SET_VALUE))
+                r = ERROR_ACCESS_DENIED;
+            if (r == ERROR_SUCCESS)
+                r = CheckAlive(hive, target);
+            bool isRun = false;
+            if (r == ERROR_SUCCESS)
+                r = IsRunKey(hive, target.id, &isRun);
+            QByteArray runValue;  // the spelling the name was first written with
+            if (r == ERROR_SUCCESS && isRun)
+                r = hive.StoredValueName(target.id, name, &runValue);
+            bool existed = false;
+            if (r == ERROR_SUCCESS)
+                r = hive.DeleteValue(target.id, name, &existed);
+            if (r == ERROR_SUCCESS && !existed)
+                r = ERROR_FILE_NOT_FOUND;
+            if (r == ERROR_SUCCESS && isRun)
+                r = entries.Remove(runValue);
+            return r;
+        },
+        &entries);
 }
 
 LONG RegCloseKey(HKEY key)

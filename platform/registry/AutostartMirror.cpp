@@ -5,6 +5,7 @@
 #include "platform/TextFile.h"
 #include "platform/registry/NameFold.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr DWORD kRegExpandSz = 2;
 const QByteArray kMarkerLine = QByteArrayLiteral("X-Quenwick-Registry=Run");
+const QString kSuffix = QStringLiteral(".desktop");
+constexpr qsizetype kFileNameMax = 255;  // bytes, on every common Linux file system
 
 QString TextOf(QByteArray bytes)
 {
@@ -72,6 +75,16 @@ bool WrittenByMirror(const QString& path)
     return file.status == ReadStatus::Ok && SplitLines(file.bytes).contains(kMarkerLine);
 }
 
+enum class EntryFile { Free, Ours, Foreign };
+
+EntryFile StateOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return EntryFile::Free;
+    return WrittenByMirror(path) ? EntryFile::Ours : EntryFile::Foreign;
+}
+
 }  // namespace
 
 bool IsRunKey(HKEY root, const QList<QByteArray>& foldedPath)
@@ -87,11 +100,25 @@ bool IsRunKey(HKEY root, const QList<QByteArray>& foldedPath)
 
 QString AutostartEntryPath(const QByteArray& valueName)
 {
+    // A name that is no text in the code page would lose bytes on the way to
+    // a file name, and two such names could meet in one file.
+    if (!IsAnsiText(valueName))
+        return SpareAutostartEntryPath(valueName);
     // "/" cannot stand in a file name and "%" escapes it, so distinct names
     // keep distinct files.
     QString fileName = TextOf(valueName);
     fileName.replace('%', QStringLiteral("%25")).replace('/', QStringLiteral("%2F"));
-    return AutostartFolder() + '/' + fileName + QStringLiteral(".desktop");
+    fileName += kSuffix;
+    if (fileName.toUtf8().size() > kFileNameMax)
+        return SpareAutostartEntryPath(valueName);
+    return AutostartFolder() + '/' + fileName;
+}
+
+QString SpareAutostartEntryPath(const QByteArray& valueName)
+{
+    // "%%" never occurs in the names above, where every "%" is written "%25".
+    const QByteArray hash = QCryptographicHash::hash(valueName, QCryptographicHash::Sha256).toHex().left(16);
+    return AutostartFolder() + QStringLiteral("/quenwick%%") + QString::fromLatin1(hash) + kSuffix;
 }
 
 QString DesktopExecValue(const QString& commandLine)
@@ -106,32 +133,84 @@ QString DesktopExecValue(const QString& commandLine)
     return EscapeString(quoted.join(' '));
 }
 
-void MirrorRunValue(const QByteArray& valueName, DWORD type, const QByteArray& data)
+LONG AutostartEntries::Mirror(const QByteArray& valueName, DWORD type, const QByteArray& data)
 {
-    const QString command = TextOf(data).trimmed();
     if (valueName.isEmpty())
-        return;
-    if ((type != REG_SZ && type != kRegExpandSz) || command.isEmpty()) {
-        RemoveRunValue(valueName);
-        return;
-    }
+        return ERROR_SUCCESS;
+    const QString command = TextOf(data).trimmed();
+    if ((type != REG_SZ && type != kRegExpandSz) || command.isEmpty())
+        return Remove(valueName);
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\n");
     entry += QStringLiteral("Name=") + EscapeString(TextOf(valueName)) + '\n';
     entry += QStringLiteral("Exec=") + DesktopExecValue(command) + '\n';
     entry += QString::fromLatin1(kMarkerLine) + '\n';
-    QDir().mkpath(AutostartFolder());
-    const QString path = AutostartEntryPath(valueName);
-    if (!RewriteFileAtomically(path, entry.toUtf8()))
-        qWarning("Cannot write the autostart entry %s", qUtf8Printable(path));
+
+    const QString preferred = AutostartEntryPath(valueName);
+    const QString spare = SpareAutostartEntryPath(valueName);
+    const QString target = StateOf(preferred) == EntryFile::Foreign ? spare : preferred;
+    if (StateOf(target) == EntryFile::Foreign || !QDir().mkpath(AutostartFolder()) || !Write(target, entry.toUtf8()))
+        return ERROR_CANTWRITE;
+    // A value whose entry moved to its other file must not start twice.
+    const QString other = target == preferred ? spare : preferred;
+    if (other != target && StateOf(other) == EntryFile::Ours && !Delete(other))
+        return ERROR_CANTWRITE;
+    return ERROR_SUCCESS;
 }
 
-void RemoveRunValue(const QByteArray& valueName)
+LONG AutostartEntries::Remove(const QByteArray& valueName)
 {
     if (valueName.isEmpty())
-        return;
-    const QString path = AutostartEntryPath(valueName);
-    if (WrittenByMirror(path))
-        QFile::remove(path);
+        return ERROR_SUCCESS;
+    for (const QString& path : {AutostartEntryPath(valueName), SpareAutostartEntryPath(valueName)}) {
+        if (StateOf(path) == EntryFile::Ours && !Delete(path))
+            return ERROR_CANTWRITE;
+    }
+    return ERROR_SUCCESS;
+}
+
+void AutostartEntries::Restore()
+{
+    for (auto it = saved_.crbegin(); it != saved_.crend(); ++it) {
+        const bool restored = it->bytes ? RewriteFileAtomically(it->path, *it->bytes)
+                                        : (!QFileInfo::exists(it->path) || QFile::remove(it->path));
+        if (!restored)
+            qWarning("Cannot put back the autostart entry %s", qUtf8Printable(it->path));
+    }
+    saved_.clear();
+}
+
+bool AutostartEntries::Write(const QString& path, const QByteArray& bytes)
+{
+    Saved before = Before(path);
+    if (!RewriteFileAtomically(path, bytes))
+        return false;  // nothing changed
+    Keep(std::move(before));
+    return true;
+}
+
+bool AutostartEntries::Delete(const QString& path)
+{
+    Saved before = Before(path);
+    if (!QFile::remove(path))
+        return false;
+    Keep(std::move(before));
+    return true;
+}
+
+AutostartEntries::Saved AutostartEntries::Before(const QString& path)
+{
+    const FileBytes file = ReadFileBytes(path);
+    return {path, file.status == ReadStatus::Ok ? std::optional<QByteArray>(file.bytes) : std::nullopt};
+}
+
+// The first state of a file is the one to put back.
+void AutostartEntries::Keep(Saved before)
+{
+    for (const Saved& saved : saved_) {
+        if (saved.path == before.path)
+            return;
+    }
+    saved_.append(std::move(before));
 }
 
 }  // namespace qw::registry

@@ -3,7 +3,15 @@
 #include "platform/Folders.h"
 #include "platform/registry/NameFold.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace qw::registry {
 
@@ -82,9 +90,30 @@ private:
     int code_ = SQLITE_OK;
 };
 
+// Puts a finished file at `to` unless something is there already; true also
+// when another process got there first.
+bool LinkIntoPlace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    if (::link(source.constData(), target.constData()) == 0 || errno == EEXIST)
+        return true;
+    // A file system without hard links: a rename that never replaces.
+    return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0 ||
+           errno == EEXIST;
+}
+
 }  // namespace
 
 KeyId RootKeyId(HKEY root) { return static_cast<KeyId>(root - HKEY_CLASSES_ROOT) + 1; }
+
+bool IsRootKeyId(KeyId id)
+{
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG}) {
+        if (id == RootKeyId(root))
+            return true;
+    }
+    return false;
+}
 
 QString Hive::CurrentPath() { return GetSystemFolder() + QStringLiteral("/registry.db"); }
 
@@ -97,10 +126,33 @@ Hive::~Hive()
     sqlite3_close_v2(db_);
 }
 
+// A new hive is built whole under a private name and then linked into place:
+// no process ever opens a half-made hive, and two first writers on a new data
+// root never set up one file together (SQLite answers one of them "busy" at
+// once there). Whoever loses the race uses the winner's file. The file is
+// created owner-only; SQLite gives its -wal and -shm files the same mode.
+LONG Hive::CreateHiveFile(const QString& path)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return ERROR_CANTOPEN;
+    file.close();
+    {
+        Hive fresh(file.fileName());
+        if (fresh.status() != ERROR_SUCCESS)
+            return fresh.status();
+    }
+    return LinkIntoPlace(file.fileName(), path) ? ERROR_SUCCESS : ERROR_CANTOPEN;
+}
+
 LONG Hive::Open(const QString& path)
 {
-    const int code = sqlite3_open_v2(path.toLocal8Bit().constData(), &db_,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        if (const LONG result = CreateHiveFile(path); result != ERROR_SUCCESS)
+            return result;
+    }
+    const int code =
+        sqlite3_open_v2(path.toLocal8Bit().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK)
         return ResultOf(code, ERROR_CANTOPEN);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -122,12 +174,20 @@ LONG Hive::Exec(const char* sql, LONG failure)
     return ResultOf(statement.code(), failure);
 }
 
+LONG Hive::SchemaVersion(qint64* version)
+{
+    // Read and finished at once: a statement left open would hold a read
+    // snapshot that keeps a later write transaction from starting.
+    Statement select(db_, "PRAGMA user_version");
+    *version = select.Next() ? select.Int(0) : 0;
+    return ResultOf(select.code(), ERROR_CANTOPEN);
+}
+
 LONG Hive::CreateSchema()
 {
-    Statement version(db_, "PRAGMA user_version");
-    if (!version.Next())
-        return ResultOf(version.code(), ERROR_CANTOPEN);
-    const qint64 found = version.Int(0);
+    qint64 found = 0;
+    if (const LONG result = SchemaVersion(&found); result != ERROR_SUCCESS)
+        return result;
     if (found == kSchemaVersion)
         return ERROR_SUCCESS;
     if (found != 0)
@@ -136,10 +196,9 @@ LONG Hive::CreateSchema()
     if (const LONG result = Begin(true); result != ERROR_SUCCESS)
         return result;
     // Another process may have created the tables while we waited for the lock.
-    Statement again(db_, "PRAGMA user_version");
-    if (!again.Next())
-        return ResultOf(again.code(), ERROR_CANTOPEN);
-    if (again.Int(0) == kSchemaVersion)
+    if (const LONG result = SchemaVersion(&found); result != ERROR_SUCCESS)
+        return result;
+    if (found == kSchemaVersion)
         return Commit();
 
     const char* const tables[] = {
@@ -209,14 +268,6 @@ void Hive::Rollback()
     inTransaction_ = false;
 }
 
-LONG Hive::KeyExists(KeyId id, bool* exists)
-{
-    Statement select(db_, "SELECT 1 FROM reg_keys WHERE id = ?");
-    select.Bind(1, id);
-    *exists = select.Next();
-    return ResultOf(select.code(), ERROR_CANTREAD);
-}
-
 LONG Hive::FindChild(KeyId parent, const QByteArray& name, KeyId* child)
 {
     Statement select(db_, "SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
@@ -252,15 +303,28 @@ LONG Hive::DeleteKey(KeyId id)
 LONG Hive::PathOf(KeyId id, KeyId* root, QList<QByteArray>* folds)
 {
     folds->clear();
+    // A sound chain ends at one of the roots, which have no parent. A chain
+    // that comes back to a key it passed, that runs through a root, or that
+    // ends anywhere else is damage; followed blindly it would never end.
+    QSet<KeyId> passed;
     for (KeyId current = id;;) {
         Statement select(db_, "SELECT parent, fold FROM reg_keys WHERE id = ?");
         select.Bind(1, current);
-        if (!select.Next())
-            return select.code() == SQLITE_DONE ? ERROR_KEY_DELETED : ResultOf(select.code(), ERROR_CANTREAD);
-        if (select.IsNull(0)) {
+        if (!select.Next()) {
+            if (select.code() != SQLITE_DONE)
+                return ResultOf(select.code(), ERROR_CANTREAD);
+            return current == id && !IsRootKeyId(id) ? ERROR_KEY_DELETED : ERROR_REGISTRY_CORRUPT;
+        }
+        const bool isRoot = IsRootKeyId(current), hasParent = !select.IsNull(0);
+        if (isRoot && !hasParent) {
             *root = current;
             return ERROR_SUCCESS;
         }
+        if (isRoot || !hasParent)
+            return ERROR_REGISTRY_CORRUPT;
+        if (passed.contains(current))
+            return ERROR_REGISTRY_CORRUPT;
+        passed.insert(current);
         folds->prepend(select.Blob(1));
         current = select.Int(0);
     }

@@ -23,7 +23,8 @@ struct StoredValue {
 // or ERROR_REGISTRY_CORRUPT.
 class Hive final {
 public:
-    // Opens the hive at `path`, creating its tables and root keys when missing.
+    // Opens the hive at `path`; a missing file is created with its tables and
+    // root keys.
     explicit Hive(const QString& path);
     ~Hive();
     Hive(const Hive&) = delete;
@@ -38,14 +39,15 @@ public:
     [[nodiscard]] LONG Begin(bool write);
     [[nodiscard]] LONG Commit();
 
-    [[nodiscard]] LONG KeyExists(KeyId id, bool* exists);
     // `*child` is 0 when the key has no such subkey.
     [[nodiscard]] LONG FindChild(KeyId parent, const QByteArray& name, KeyId* child);
     [[nodiscard]] LONG AddChild(KeyId parent, const QByteArray& name, KeyId* child);
     [[nodiscard]] LONG HasChildren(KeyId id, bool* has);
     [[nodiscard]] LONG DeleteKey(KeyId id);
     // Folded names of the key and its ancestors, the key's own last; `*root`
-    // is the id of the root key the chain starts under.
+    // is the id of the root key the chain starts under. A deleted key answers
+    // ERROR_KEY_DELETED, a chain that loops or misses its root
+    // ERROR_REGISTRY_CORRUPT.
     [[nodiscard]] LONG PathOf(KeyId id, KeyId* root, QList<QByteArray>* folds);
 
     [[nodiscard]] LONG ReadValue(KeyId key, const QByteArray& name, std::optional<StoredValue>* value);
@@ -56,7 +58,9 @@ public:
     [[nodiscard]] LONG StoredValueName(KeyId key, const QByteArray& name, QByteArray* stored);
 
 private:
+    static LONG CreateHiveFile(const QString& path);
     LONG Open(const QString& path);
+    LONG SchemaVersion(qint64* version);
     LONG Exec(const char* sql, LONG failure);
     LONG CreateSchema();
     void Rollback();
@@ -69,5 +73,6 @@ private:
 
 // The key id under which a predefined root's tree is stored.
 KeyId RootKeyId(HKEY root);
+bool IsRootKeyId(KeyId id);
 
 }  // namespace qw::registry

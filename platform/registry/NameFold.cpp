@@ -4,11 +4,12 @@
 
 namespace qw::registry {
 
+bool IsAnsiText(const QByteArray& ansi) { return ToAnsi(FromAnsi(ansi)) == ansi; }
+
 QByteArray FoldName(const QByteArray& ansiName)
 {
-    const QString text = FromAnsi(ansiName);
-    if (ToAnsi(text) == ansiName)
-        return text.toUpper().toUtf8();
+    if (IsAnsiText(ansiName))
+        return FromAnsi(ansiName).toUpper().toUtf8();
     return QByteArray(1, '\xff') + ansiName;
 }
 

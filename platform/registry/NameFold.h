@@ -11,4 +11,8 @@ namespace qw::registry {
 // exactly, behind a 0xFF byte that no UTF-8 text holds.
 QByteArray FoldName(const QByteArray& ansiName);
 
+// True when the bytes are text in the code page and come back unchanged
+// through it.
+bool IsAnsiText(const QByteArray& ansi);
+
 }  // namespace qw::registry

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -22,9 +25,16 @@ QString ReadEntry(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 class RegistryAutostart : public ::testing::Test {
 protected:
     QString Entry(const char* name) const { return home.autostartDir() + "/" + name + ".desktop"; }
+    QStringList Entries() const { return QDir(home.autostartDir()).entryList(QDir::Files, QDir::Name); }
     TestHome home;
 };
 
@@ -77,15 +87,151 @@ TEST_F(RegistryAutostart, RemovingTheValueRemovesItsEntry)
         EXPECT_FALSE(QFile::exists(Entry(name))) << name;
 }
 
-TEST_F(RegistryAutostart, AnEntryTheUserWroteIsNotRemoved)
+TEST_F(RegistryAutostart, AnEntryTheUserWroteIsNeverTouched)
 {
+    const QByteArray own = "[Desktop Entry]\nType=Application\nExec=mine\n";
     QDir().mkpath(home.autostartDir());
-    QFile own(Entry("Mine"));
-    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
-    own.write("[Desktop Entry]\nType=Application\nExec=mine\n");
-    own.close();
-    ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, "Mine", REG_DWORD, QByteArray(4, '\0')), ERROR_SUCCESS);
-    EXPECT_TRUE(QFile::exists(Entry("Mine")));
+    ASSERT_TRUE(WriteFile(Entry("Mine"), own));
+    HKEY run = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kRun, 0, KEY_SET_VALUE, &run), ERROR_SUCCESS);
+
+    // The value's entry goes to a file of its own beside the user's.
+    ASSERT_EQ(Set(run, "Mine", REG_SZ, Sz("/usr/bin/ours")), ERROR_SUCCESS);
+    EXPECT_EQ(ReadEntry(Entry("Mine")).toUtf8(), own);
+    const QStringList files = Entries();
+    ASSERT_EQ(files.size(), 2);
+    const QString ours = home.autostartDir() + "/" + (files[0] == "Mine.desktop" ? files[1] : files[0]);
+    EXPECT_TRUE(ReadEntry(ours).contains("\nExec=/usr/bin/ours\n"));
+
+    // Neither another type, nor a deletion, nor the key's deletion takes the user's file.
+    EXPECT_EQ(Set(run, "Mine", REG_DWORD, QByteArray(4, '\0')), ERROR_SUCCESS);
+    EXPECT_EQ(Entries(), QStringList{"Mine.desktop"});
+    ASSERT_EQ(Set(run, "Mine", REG_SZ, Sz("/usr/bin/ours")), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(run, "Mine"), ERROR_SUCCESS);
+    EXPECT_EQ(Entries(), QStringList{"Mine.desktop"});
+    ASSERT_EQ(Set(run, "Mine", REG_SZ, Sz("/usr/bin/ours")), ERROR_SUCCESS);
+    RegCloseKey(run);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kRun), ERROR_SUCCESS);
+    EXPECT_EQ(Entries(), QStringList{"Mine.desktop"});
+    EXPECT_EQ(ReadEntry(Entry("Mine")).toUtf8(), own);
+
+    // Once the user's file is gone the value takes its own name, and starts once.
+    ASSERT_TRUE(QFile::remove(Entry("Mine")));
+    ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, "Mine", REG_SZ, Sz("/usr/bin/ours")), ERROR_SUCCESS);
+    ASSERT_TRUE(QFile::copy(Entry("Mine"), ours));  // as left by an earlier write
+    ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, "Mine", REG_SZ, Sz("/usr/bin/ours")), ERROR_SUCCESS);
+    EXPECT_EQ(Entries(), QStringList{"Mine.desktop"});
+}
+
+TEST_F(RegistryAutostart, EveryValueHasAnEntryOfItsOwn)
+{
+    // Names that cannot be file names as they stand: too long, and bytes that
+    // are no text in the code page (0xFF is no GB18030 byte; 0xFE and 0x81
+    // need a second byte), which all decode to one replacement character.
+    const QByteArray names[] = {QByteArray(300, 'a'), "\xff", "\xfe", "\x81", "Plain"};
+    const int count = int(std::size(names));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, names[i], REG_SZ, Sz("/usr/bin/tool" + QByteArray::number(i))),
+                  ERROR_SUCCESS)
+            << i;
+    const auto execs = [this] {
+        QStringList found;
+        for (const QString& file : Entries()) {
+            EXPECT_LE(file.toUtf8().size(), 255) << file.toStdString();
+            const QString text = ReadEntry(home.autostartDir() + "/" + file);
+            found.append(text.mid(text.indexOf("Exec=")).section('\n', 0, 0));
+        }
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(execs(), (QStringList{"Exec=/usr/bin/tool0", "Exec=/usr/bin/tool1", "Exec=/usr/bin/tool2",
+                                    "Exec=/usr/bin/tool3", "Exec=/usr/bin/tool4"}));
+
+    // A value named like another value's entry file has a file of its own too.
+    QStringList before = Entries();
+    before.removeOne("Plain.desktop");
+    for (const QString& file : before) {
+        const QByteArray name = ToAnsi(file.chopped(8));
+        ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, name, REG_SZ, Sz("/usr/bin/twin")), ERROR_SUCCESS);
+        EXPECT_EQ(Entries().size(), count + 1) << name.toStdString();
+        HKEY run = 0;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kRun, 0, KEY_SET_VALUE, &run), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueA(run, name), ERROR_SUCCESS);
+        RegCloseKey(run);
+    }
+
+    // Each deletion takes its own entry and no other.
+    HKEY run = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kRun, 0, KEY_SET_VALUE, &run), ERROR_SUCCESS);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(RegDeleteValueA(run, names[i]), ERROR_SUCCESS) << i;
+        EXPECT_FALSE(execs().contains("Exec=/usr/bin/tool" + QString::number(i))) << i;
+        EXPECT_EQ(Entries().size(), count - i - 1) << i;
+    }
+    RegCloseKey(run);
+}
+
+TEST_F(RegistryAutostart, AnEntryThatCannotBeWrittenFailsTheWriteAndLeavesTheHive)
+{
+    // The autostart folder's place is taken by a file; then both files a
+    // value could use are the user's.
+    ASSERT_TRUE(QDir().mkpath(home.file("config")));
+    ASSERT_TRUE(WriteFile(home.autostartDir(), "not a folder"));
+    EXPECT_EQ(Put(HKEY_CURRENT_USER, kRun, "Blocked", REG_SZ, Sz("/usr/bin/tool")), ERROR_CANTWRITE);
+    EXPECT_EQ(Get(HKEY_CURRENT_USER, kRun, "Blocked").code, ERROR_FILE_NOT_FOUND);
+
+    ASSERT_TRUE(QFile::remove(home.autostartDir()));
+    ASSERT_TRUE(QDir().mkpath(home.autostartDir()));
+    const QByteArray own = "[Desktop Entry]\nExec=mine\n";
+    for (const QString& path : {registry::AutostartEntryPath("Taken"), registry::SpareAutostartEntryPath("Taken")})
+        ASSERT_TRUE(WriteFile(path, own));
+    EXPECT_EQ(Put(HKEY_CURRENT_USER, kRun, "Taken", REG_SZ, Sz("/usr/bin/tool")), ERROR_CANTWRITE);
+    EXPECT_EQ(Get(HKEY_CURRENT_USER, kRun, "Taken").code, ERROR_FILE_NOT_FOUND);
+    for (const QString& path : {registry::AutostartEntryPath("Taken"), registry::SpareAutostartEntryPath("Taken")})
+        EXPECT_EQ(ReadEntry(path).toUtf8(), own);
+}
+
+// A file that is a mount point cannot be removed, not even by root.
+class BindMount final {
+public:
+    BindMount(const QString& source, const QString& target)
+        : target_(QFile::encodeName(target))
+    {
+        mounted_ = ::mount(QFile::encodeName(source).constData(), target_.constData(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount()
+    {
+        if (mounted_)
+            ::umount2(target_.constData(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray target_;
+    bool mounted_ = false;
+};
+
+TEST_F(RegistryAutostart, AnEntryThatCannotBeRemovedFailsTheDeletionAndPutsBackTheOthers)
+{
+    ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, "Alpha", REG_SZ, Sz("/usr/bin/alpha")), ERROR_SUCCESS);
+    ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, "Beta", REG_SZ, Sz("/usr/bin/beta")), ERROR_SUCCESS);
+    const QString alpha = ReadEntry(Entry("Alpha"));
+    const QString copy = home.file("beta-copy");
+    ASSERT_TRUE(QFile::copy(Entry("Beta"), copy));
+    BindMount pinned(copy, Entry("Beta"));
+    if (!pinned.mounted())
+        GTEST_SKIP() << "needs the right to mount (root): " << std::strerror(errno);
+
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kRun), ERROR_CANTWRITE);
+    EXPECT_EQ(ReadEntry(Entry("Alpha")), alpha) << "the entry removed before the failure is back";
+    EXPECT_EQ(Get(HKEY_CURRENT_USER, kRun, "Alpha").data, Sz("/usr/bin/alpha"));
+    HKEY run = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kRun, 0, KEY_SET_VALUE, &run), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(run, "Beta"), ERROR_CANTWRITE);
+    RegCloseKey(run);
+    EXPECT_EQ(Get(HKEY_CURRENT_USER, kRun, "Beta").data, Sz("/usr/bin/beta"));
 }
 
 TEST_F(RegistryAutostart, ValueNamesBecomeSafeFileNames)

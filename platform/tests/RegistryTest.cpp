@@ -7,6 +7,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -291,6 +292,24 @@ TEST_F(Registry, NamesEndAtTheirFirstZeroByte)
     ASSERT_EQ(Put(HKEY_CURRENT_USER, QByteArray("Key\0ignored", 11), QByteArray("v\0x", 3), REG_SZ, Sz("z")),
               ERROR_SUCCESS);
     EXPECT_EQ(Get(HKEY_CURRENT_USER, "Key", "v").data, Sz("z"));
+}
+
+TEST_F(Registry, TheHiveAndItsCompanionFilesAreTheUsersAlone)
+{
+    const mode_t umask = ::umask(022);
+    ASSERT_EQ(Put(HKEY_CURRENT_USER, "K", "v", REG_SZ, Sz("x")), ERROR_SUCCESS);
+    // A reader's connection brings up the -wal and -shm files.
+    const QString hive = home.dataRoot() + "/registry.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hive.toLocal8Bit().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM reg_keys", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(hive + suffix).constData(), &info), 0) << suffix;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+    }
+    sqlite3_close(db);
+    ::umask(umask);
 }
 
 TEST_F(Registry, ADamagedHiveAnswersACodeAndIsLeftAlone)
