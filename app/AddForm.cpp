@@ -4,6 +4,7 @@
 #include "app/Module1.h"
 #include "app/planner/EventStore.h"
 #include "common/Centering.h"
+#include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PlannedEventLine.h"
@@ -48,6 +49,7 @@ AddForm::AddForm(MainForm& mainForm)
     ui_->JobTime2->installEventFilter(this);
     ui_->MyJob->installEventFilter(this);
     KeepUserInputOnOneLine(this);
+    ApplyFormRules(this);
 }
 
 AddForm::~AddForm() = default;

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/AddForm.h"
+#include "app/HelpKey.h"
 #include "app/HelpWindow.h"
 #include "app/Module1.h"
 #include "app/QueryForm.h"
@@ -8,6 +9,7 @@
 #include "app/contacts/ContactsCommands.h"
 #include "app/planner/EventStore.h"
 #include "common/Centering.h"
+#include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PlannedEventLine.h"
@@ -23,10 +25,12 @@
 #include "shutdown/ClassPCCloseInterface.h"
 #include "ui_MainForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 namespace qw {
 
@@ -41,6 +45,10 @@ constexpr int kLabelTop = 240;
 // An entry read from the store keeps the bytes it was stored in, so that a
 // rewrite gives back what it does not change byte for byte.
 constexpr int kStoredBytesRole = Qt::UserRole;
+
+// An empty title makes the window system show the program's name instead; a
+// zero-width space shows nothing.
+const QString kNothingToShow = QStringLiteral("\u200B");
 
 QTimer* NamedTimer(QObject* parent, const char* name, int interval)
 {
@@ -68,8 +76,8 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<
         menu->menuAction()->setEnabled(false);
         menu->setEnabled(true);  // the popup itself stays usable
     }
-    // F1 opens the help from every window of the program.
-    ui_->SysExplaining->setShortcutContext(Qt::ApplicationShortcut);
+    ApplyFormRules(this);
+    new HelpKey([this] { SysExplainingClick(); }, this);
 
     timer1_ = NamedTimer(this, "Timer1", 1000);
     timer2_ = NamedTimer(this, "Timer2", 180);
@@ -143,6 +151,7 @@ void MainForm::ConnectMenus()
 void MainForm::LoadEventStore()
 {
     const EventStoreRead store = ReadEventStore();
+    storeUnreadableAtLoad_ = !store.ok;
     if (!store.ok)
         ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
     for (qsizetype i = 0; i < store.lines.size(); ++i) {
@@ -231,6 +240,8 @@ bool MainForm::SaveQuietly() const { return RewriteEventStoreBytes(StoredEvents(
 
 void MainForm::ShowMainWindow()
 {
+    // Minimised in place of hidden (no tray), it comes back all the same.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -328,6 +339,8 @@ void MainForm::Timer2Tick()
 {
     const QString& text = Module1::MarqueeText;
     setWindowTitle(FirstCharacters(text, marqueeCount_));
+    if (windowTitle().isEmpty() && windowHandle())
+        windowHandle()->setTitle(kNothingToShow);
     ++marqueeCount_;
     if (windowTitle() == text)
         marqueeCount_ = 0;
@@ -421,7 +434,16 @@ void MainForm::EventQueryClick()
 void MainForm::SysExplainingClick()
 {
     if (!helpWindow_)
-        helpWindow_ = new HelpWindow(GetProgramFolder() + QStringLiteral("/QWHelp.html"), this);
+        helpWindow_ = std::make_unique<HelpWindow>(GetProgramFolder() + QStringLiteral("/QWHelp.html"));
+    // A modal dialog blocks every window but its own: opened from one, the
+    // help belongs to it, so that it can be read beside the dialog.
+    const QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal ? modal->windowHandle() : nullptr;
+    helpWindow_->winId();
+    if (helpWindow_->windowHandle()->transientParent() != owner) {
+        helpWindow_->hide();
+        helpWindow_->windowHandle()->setTransientParent(owner);
+    }
     helpWindow_->show();
     helpWindow_->raise();
     helpWindow_->activateWindow();

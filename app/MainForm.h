@@ -56,6 +56,9 @@ public:
 
     PlannerTimer& Planner() { return planner_; }
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+    HelpWindow* Help() const { return helpWindow_.get(); }
+    // The load found a store it could not read (and said so).
+    bool StoreUnreadableAtLoad() const { return storeUnreadableAtLoad_; }
 
     // The start without events for today: only the tray icon is to be seen.
     void HideToTray();
@@ -107,8 +110,9 @@ private:
     QTimer* timer2_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     ContactsCommands* contacts_ = nullptr;
-    HelpWindow* helpWindow_ = nullptr;
+    std::unique_ptr<HelpWindow> helpWindow_;
     int marqueeCount_ = 0;
+    bool storeUnreadableAtLoad_ = false;
 };
 
 }  // namespace qw

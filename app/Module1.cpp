@@ -57,8 +57,10 @@ bool Module1::Main()
         }
     }
 
-    LoadDayEvents(Now().date());
+    // Loading the display loads the main window, whose load reports a store it
+    // cannot read: filling the display then does not report it a second time.
     ShowForm& display = DayDisplay();
+    LoadDayEvents(Now().date(), !Main_Form().StoreUnreadableAtLoad());
     display.setWindowTitle(TodayCaption);
     if (!display.Text().isEmpty())
         display.ShowModeless();
@@ -93,12 +95,12 @@ void Module1::DayDisplayUnloaded(const ShowForm* display)
         dayDisplay = nullptr;
 }
 
-void Module1::LoadDayEvents(const QDate& day)
+void Module1::LoadDayEvents(const QDate& day, bool reportFailure)
 {
     ShowForm& display = DayDisplay();
     display.SetText(QString());
     const DayEvents events = LoadDayEventsText(day);
-    if (!events.ok)
+    if (!events.ok && reportFailure)
         ShowMessage(&display, StoreFailureText, NoticeTitle, MsgIcon::Critical);
     display.SetText(events.text);
 }

@@ -42,8 +42,9 @@ public:
     // A closed display is unloaded: the next use loads a fresh one.
     static void DayDisplayUnloaded(const ShowForm* display);
 
-    // Fills the day display with the stored events of `day`.
-    static void LoadDayEvents(const QDate& day);
+    // Fills the day display with the stored events of `day`; a store that
+    // cannot be read is reported when `reportFailure`.
+    static void LoadDayEvents(const QDate& day, bool reportFailure = true);
 
     // The autostart write at the end of every start.
     static void WriteAutostartValue();

@@ -3,9 +3,9 @@
 #include "app/Module1.h"
 #include "app/ShowForm.h"
 #include "common/Centering.h"
+#include "common/FormRules.h"
 #include "ui_QueryForm.h"
 
-#include <QLocale>
 #include <QPointer>
 
 namespace qw {
@@ -20,6 +20,7 @@ QueryForm::QueryForm(QWidget* mainForm)
     if (mainForm)
         CenterOnMainForm(this, mainForm);
     connect(ui_->Command1, &QPushButton::clicked, this, &QueryForm::Command1Click);
+    ApplyFormRules(this);
 }
 
 QueryForm::~QueryForm() = default;
@@ -29,7 +30,8 @@ void QueryForm::Command1Click()
     const QDate day = ui_->DTPicker->date();
     Module1::LoadDayEvents(day);
     QPointer<ShowForm> display = &Module1::DayDisplay();
-    display->setWindowTitle(QStringLiteral("日期:") + QLocale::system().toString(day, QLocale::ShortFormat) +
+    // The short date of the Chinese system: year-month-day without zeros.
+    display->setWindowTitle(QStringLiteral("日期:") + day.toString(QStringLiteral("yyyy-M-d")) +
                             QStringLiteral(",这一天您要做的事情如下。请做好准备！"));
     if (display->Text().isEmpty()) {
         display->SetTextColor(QColor(0, 0, 255));

@@ -3,12 +3,12 @@
 #include "app/MainForm.h"
 #include "app/Module1.h"
 #include "common/Centering.h"
+#include "common/FormRules.h"
 #include "platform/Folders.h"
 #include "platform/SoundPlayer.h"
 #include "ui_ShowForm.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 namespace qw {
 
@@ -35,6 +35,7 @@ ShowForm::ShowForm(QWidget* parent)
     palette.setColor(QPalette::Base, QColor(0xC0, 0xFF, 0xFF));
     ui_->Text->setPalette(palette);
     SetTextColor(QColor(0xFF, 0, 0));
+    OnBecomingActiveForm(this, [this] { Activated(); });
 
     PlayVipmail();
     CenterOnMainForm(this, &Module1::Main_Form());
@@ -84,13 +85,7 @@ void ShowForm::Dismiss()
     close();
 }
 
-void ShowForm::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Activated();
-}
-
+// Every time the display becomes the program's active form.
 void ShowForm::Activated()
 {
     if (text_.isEmpty() && windowTitle() == Module1::TomorrowCaption)
@@ -110,14 +105,6 @@ void ShowForm::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
     if (event->isAccepted())
         Module1::DayDisplayUnloaded(this);
-}
-
-void ShowForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
-        close();
-    else
-        QDialog::keyPressEvent(event);
 }
 
 }  // namespace qw

@@ -1,6 +1,7 @@
 #include "app/MessageLog.h"
 #include "app/Module1.h"
 #include "app/SessionEnd.h"
+#include "common/ChineseQtTexts.h"
 #include "common/MessageTitles.h"
 #include "platform/CodePage.h"
 
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qw::UseChineseQtTexts();
     QApplication::setApplicationVersion(qw::Module1::VersionText());
     // The program lives as long as one of its windows is loaded, shown or not.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,8 @@
 #include "common/FileDialogService.h"
 
+#include "common/ChineseQtTexts.h"
+#include "common/StrayKeyReleases.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
@@ -35,11 +38,16 @@ QString QtFileDialogService::Ask(QWidget* parent, const FileDialogRequest& reque
     if (!request.initialName.isEmpty())
         start = start.isEmpty() ? request.initialName : QDir(start).filePath(request.initialName);
     const QString filter = QtFileFilter(request.filter);
+    // Qt's own dialog, whose texts are Chinese; a desktop's dialog speaks the
+    // desktop's language.
+    InstallChineseQtTexts();
+    const StrayKeyReleaseGuard guard;
     if (request.kind == FileDialogRequest::Kind::Open)
-        return QFileDialog::getOpenFileName(parent, request.title, start, filter);
+        return QFileDialog::getOpenFileName(parent, request.title, start, filter, nullptr,
+                                            QFileDialog::DontUseNativeDialog);
     // The forms' save dialogs replace an existing file without asking.
     return QFileDialog::getSaveFileName(parent, request.title, start, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+                                        QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
 }
 
 QString ScriptedFileDialogs::Ask(QWidget*, const FileDialogRequest& request)

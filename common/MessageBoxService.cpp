@@ -1,6 +1,13 @@
 #include "common/MessageBoxService.h"
 
+#include "common/ChineseQtTexts.h"
+#include "common/StrayKeyReleases.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace qw {
 
@@ -38,12 +45,63 @@ QMessageBox::StandardButtons qtButtons(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
+// Qt sizes a box for its text, every time it lays itself out, and leaves its
+// title 50 pixels of room; a window manager draws the title bold between an
+// icon and up to three buttons, so a box with a short text clipped its title.
+class TitledMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::WindowTitleChange:
+            WidenForTitle();
+            break;
+        default:
+            break;
+        }
+        return handled;
+    }
+
+private:
+    // The window icon, three buttons and the gaps, in lines of title text.
+    static constexpr int kTitleBarAllowance = 7;
+
+    void WidenForTitle()
+    {
+        if (!isVisible())
+            return;
+        QFont titleFont = font();
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        const int needed = metrics.horizontalAdvance(windowTitle()) + kTitleBarAllowance * metrics.height();
+        if (width() >= needed)
+            return;
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(needed) : this->height();
+        setFixedSize(needed, std::max(height, this->height()));
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+};
+
 }  // namespace
 
 MsgAnswer QtMessageBoxService::Show(QWidget* parent, const MessageBoxRecord& box)
 {
-    QMessageBox message(qtIcon(box.icon), box.title, box.text, qtButtons(box.buttons), parent);
-    switch (message.exec()) {
+    InstallChineseQtTexts();
+    TitledMessageBox message(qtIcon(box.icon), box.title, box.text, qtButtons(box.buttons), parent);
+    int answer = 0;
+    {
+        const StrayKeyReleaseGuard guard;
+        answer = message.exec();
+    }
+    switch (answer) {
     case QMessageBox::Yes:
         return MsgAnswer::Yes;
     case QMessageBox::No:

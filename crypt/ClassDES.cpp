@@ -1,5 +1,6 @@
 #include "crypt/ClassDES.h"
 
+#include "common/ChineseQtTexts.h"
 #include "crypt/Module1.h"
 #include "crypt/RAZEDI_Main.h"
 
@@ -13,6 +14,7 @@ void* ClassDES::QueryInterface(const QUuid& iid)
 Variant ClassDES::ShowMyFrm(bool& DESType)
 {
     Module1().CurDESType = DESType;
+    InstallChineseQtTexts();  // the dialog may be shown for a host other than QW
     RAZEDI_Main dialog;  // no owner window; a fresh dialog for every showing
     dialog.exec();
     return {};

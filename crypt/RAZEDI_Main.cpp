@@ -4,6 +4,7 @@
 
 #include "common/Centering.h"
 #include "common/FileDialogService.h"
+#include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PasswordEntry.h"
@@ -15,7 +16,6 @@
 
 #include <QEvent>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QPixmap>
 
 namespace qw {
@@ -37,7 +37,7 @@ void Notify(QWidget* parent, const QString& text) { ShowMessage(parent, text, No
 }  // namespace
 
 RAZEDI_Main::RAZEDI_Main(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui_([this] {
           auto ui = std::make_unique<Ui::RAZEDI_Main>();
           ui->setupUi(this);
@@ -98,6 +98,7 @@ RAZEDI_Main::RAZEDI_Main(QWidget* parent)
     DesEngine.SetProgressTarget(&barProgress_);
 
     Form_Load();
+    ApplyFormRules(this);
 }
 
 RAZEDI_Main::~RAZEDI_Main() = default;
@@ -132,15 +133,6 @@ bool RAZEDI_Main::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void RAZEDI_Main::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 // A file that cannot be read (gone, no access, no regular file) is refused

@@ -31,8 +31,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Only "退出本系统" and the title bar close the dialog; Esc does not.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The texts and controls that make one side of the dialog.

@@ -1,5 +1,6 @@
 #include "hiding/ClassIHS.h"
 
+#include "common/ChineseQtTexts.h"
 #include "hiding/KvtIHSFrm.h"
 #include "hiding/engine/MIHS.h"
 #include "platform/Folders.h"
@@ -23,6 +24,7 @@ void* ClassIHS::QueryInterface(const QUuid& iid)
 
 Variant ClassIHS::ShowMyForm(QString&)
 {
+    InstallChineseQtTexts();  // the dialog may be shown for a host other than QW
     KvtIHSFrm form(LibraryModule());
     form.exec();
     return {};

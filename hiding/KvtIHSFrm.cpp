@@ -3,6 +3,7 @@
 #include "ui_KvtIHSFrm.h"
 
 #include "common/FileDialogService.h"
+#include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PasswordEntry.h"
@@ -17,7 +18,6 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QKeyEvent>
 #include <QTimer>
 
 // The pictures are compiled into static libraries, whose resources the
@@ -93,6 +93,7 @@ KvtIHSFrm::KvtIHSFrm(MIHS& module, QWidget* parent)
     timer1_->setInterval(500);
     connect(timer1_, &QTimer::timeout, this, &KvtIHSFrm::Timer1_Timer);
     timer1_->start();
+    ApplyFormRules(this);
 }
 
 KvtIHSFrm::~KvtIHSFrm() = default;
@@ -116,15 +117,6 @@ bool KvtIHSFrm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void KvtIHSFrm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void KvtIHSFrm::Timer1_Timer()

@@ -1,5 +1,6 @@
 #include "lock/ClassLock.h"
 
+#include "common/ChineseQtTexts.h"
 #include "lock/KVTLock.h"
 
 namespace qw {
@@ -11,6 +12,7 @@ void* ClassLock::QueryInterface(const QUuid& iid)
 
 void ClassLock::ShowMyLock()
 {
+    InstallChineseQtTexts();  // the dialog may be shown for a host other than QW
     KVTLock form;
     form.exec();
 }

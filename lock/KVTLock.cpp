@@ -3,6 +3,7 @@
 #include "ui_KVTLock.h"
 
 #include "common/Centering.h"
+#include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PasswordEntry.h"
@@ -47,7 +48,7 @@ QString indented(const QString& name, int depth) { return QString(depth * 2, QLa
 }  // namespace
 
 KVTLock::KVTLock(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::KVTLock>()),
       Timer1_(new QTimer(this)),
       Timer2_(new QTimer(this))
@@ -100,6 +101,7 @@ KVTLock::KVTLock(QWidget* parent)
     PlaceAboutFrame(0, OuterHeight());
     ui_->MyAboutFrame->hide();
     ui_->Image2->hide();
+    ApplyFormRules(this);
 }
 
 KVTLock::~KVTLock() = default;
@@ -124,19 +126,6 @@ bool KVTLock::eventFilter(QObject* watched, QEvent* event)
         MyAboutFrame_DblClick();
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void KVTLock::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void KVTLock::ShowLockLayout(bool lockLayout)

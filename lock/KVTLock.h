@@ -58,9 +58,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Enter presses only a focused button, never one for a box, so that a
-    // lock or unlock always follows the mode choice; Esc does not close.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowMode(LockMode mode);

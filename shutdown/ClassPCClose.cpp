@@ -1,5 +1,6 @@
 #include "shutdown/ClassPCClose.h"
 
+#include "common/ChineseQtTexts.h"
 #include "shutdown/Close_Form.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ void* ClassPCClose::QueryInterface(const QUuid& iid)
 Variant ClassPCClose::PCCloseShow()
 {
     PlanLine.clear();
+    InstallChineseQtTexts();  // the dialog may be shown for a host other than QW
     {
         Close_Form form(QApplication::activeWindow());
         form.exec();

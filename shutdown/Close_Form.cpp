@@ -3,6 +3,7 @@
 #include "ui_Close_Form.h"
 
 #include "common/Centering.h"
+#include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/PlannedEventLine.h"
@@ -31,6 +32,7 @@ Close_Form::Close_Form(QWidget* parent, DateSource today)
     connect(ui_->Comm_ok, &QPushButton::clicked, this, &Close_Form::Comm_ok_Click);
     connect(ui_->Com_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     CenterOnScreen(this);
+    ApplyFormRules(this);
 }
 
 Close_Form::~Close_Form() = default;

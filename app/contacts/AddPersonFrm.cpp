@@ -5,6 +5,7 @@
 #include "app/contacts/FormBackground.h"
 #include "app/contacts/FriendEdits.h"
 #include "common/Centering.h"
+#include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/SingleLineInput.h"
@@ -35,6 +36,7 @@ AddPersonFrm::AddPersonFrm(QWidget* mainForm)
     for (QLineEdit* box : {ui_->Text1, ui_->Text2, ui_->Text3, ui_->Text4, ui_->Text5, ui_->Text6})
         connect(box, &QLineEdit::textChanged, this, &AddPersonFrm::TextChange);
     connect(ui_->Text1, &QLineEdit::returnPressed, this, &AddPersonFrm::Text1Enter);
+    ApplyFormRules(this);
 }
 
 AddPersonFrm::~AddPersonFrm() = default;

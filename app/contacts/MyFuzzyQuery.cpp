@@ -6,6 +6,7 @@
 #include "app/contacts/FormBackground.h"
 #include "app/contacts/RepaintThrottle.h"
 #include "common/Centering.h"
+#include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "common/SingleLineInput.h"
@@ -34,6 +35,7 @@ MyFuzzyQuery::MyFuzzyQuery(QWidget* parent)
     connect(ui_->Command2, &QPushButton::clicked, this, &MyFuzzyQuery::Command2Click);
     connect(ui_->Command3, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->Text1, &QLineEdit::returnPressed, this, &MyFuzzyQuery::Command1Click);
+    ApplyFormRules(this);
 }
 
 MyFuzzyQuery::~MyFuzzyQuery() = default;

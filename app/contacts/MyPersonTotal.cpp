@@ -5,6 +5,7 @@
 #include "app/contacts/ContactListing.h"
 #include "app/contacts/RepaintThrottle.h"
 #include "common/Centering.h"
+#include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 
@@ -27,6 +28,7 @@ MyPersonTotal::MyPersonTotal(QWidget* parent)
     const int margin = TwipsToPixels(kMarginTwips, this);
     ui_->MyPersonTxt->move(margin, margin);
     LayOut();
+    ApplyFormRules(this);
 }
 
 MyPersonTotal::~MyPersonTotal() = default;

@@ -420,5 +420,27 @@ TEST_F(AddFormTest, RemovedEntryTakesItsSelectionAlong)
     EXPECT_EQ(Planned(), QStringList({"(2011-1-24 9:00)B", "(2011-1-24 10:00)C"}));
 }
 
+TEST_F(AddFormTest, EnterThatDismissesAMessageIsNotTypedIntoTheText)
+{
+    Load();
+    SetMessageBoxService(nullptr);  // the real boxes, dismissed with the keyboard
+    AddForm form(Main());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const Fields f = FieldsOf(&form);
+    const QColor designed = f.warning->palette().color(QPalette::WindowText);
+
+    WhenModal([](QWidget* message) { QTest::keyPress(message, Qt::Key_Return); });
+    form.ComAddClick();  // "计划事件不能为空值，请添入！", then the focus goes to MyJob
+    QTest::keyRelease(f.text, Qt::Key_Return);
+    EXPECT_FALSE(f.warning->font().bold());
+    EXPECT_EQ(f.warning->palette().color(QPalette::WindowText), designed);
+
+    // Enter typed into MyJob itself marks the warning.
+    QTest::keyClick(f.text, Qt::Key_Return);
+    EXPECT_TRUE(f.warning->font().bold());
+    EXPECT_EQ(f.warning->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
 }  // namespace
 }  // namespace qw

@@ -4,7 +4,6 @@
 #include "common/MessageTitles.h"
 
 #include <QDateEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -41,8 +40,8 @@ TEST_F(DayDisplayTest, QueryShowsTheStoredEventsOfTheDayInFileOrder)
 {
     WriteStore({"(2011-3-5 18:00)晚饭", "(2011-3-6 8:00)别的日子", "", "(2011-3-5 07:30)晨跑"});
     const QueryResult result = Query(Main(), QDate(2011, 3, 5));
-    EXPECT_EQ(result.caption, QStringLiteral("日期:") + QLocale::system().toString(QDate(2011, 3, 5), QLocale::ShortFormat) +
-                                  QStringLiteral(",这一天您要做的事情如下。请做好准备！"));
+    // The Chinese system's short date, whatever the locale here.
+    EXPECT_EQ(result.caption, QStringLiteral("日期:2011-3-5,这一天您要做的事情如下。请做好准备！"));
     EXPECT_EQ(result.text, "(2011-3-5 18:00)晚饭\r\n\r\n(2011-3-5 07:30)晨跑\r\n\r\n");
     EXPECT_EQ(result.color, QColor(255, 0, 0));
     EXPECT_TRUE(result.modal);

@@ -1,9 +1,11 @@
 #include "AppFixture.h"
 
+#include "app/HelpWindow.h"
 #include "common/Centering.h"
 #include "common/MessageTitles.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include <QProgressBar>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWindow>
 
 namespace qw {
 namespace {
@@ -126,6 +129,21 @@ TEST_F(MainFormTest, MarqueeTypesTheCaptionOutAndStartsAgain)
         EXPECT_EQ(seen[tick], caption.left(tick % (caption.size() + 1))) << tick;
 }
 
+TEST_F(MainFormTest, EmptyCaptionShowsNothingRatherThanTheProgramName)
+{
+    Main().ShowMainWindow();
+    Main().Timer2Tick();
+    EXPECT_EQ(Main().windowTitle(), "");
+    // An empty title handed to the window system comes back as the program's
+    // name; what it is given must show nothing instead.
+    const QString shown = Main().windowHandle()->title();
+    EXPECT_FALSE(shown.isEmpty());
+    for (const QChar c : shown)
+        EXPECT_EQ(c.category(), QChar::Other_Format) << "visible character U+" << std::hex << int(c.unicode());
+    Main().Timer2Tick();
+    EXPECT_EQ(Main().windowHandle()->title(), "Q");
+}
+
 TEST_F(MainFormTest, TimersAndWaitControlsAsDesigned)
 {
     QTimer* timer1 = Find<QTimer>(&Main(), "Timer1");
@@ -219,6 +237,23 @@ TEST_F(MainFormTest, ReminderAtTheMinuteShowsTheTimeAsTypedAndTheHiddenMainWindo
     }
 }
 
+TEST_F(MainFormTest, ReminderBringsBackAMinimisedMainWindow)
+{
+    // Where there is no tray the window is minimised instead of hidden.
+    WriteStore({"(2011-1-23 8:5)交报告"});
+    now = QDateTime(QDate(2011, 1, 23), QTime(8, 4, 50));
+    Main().showMinimized();
+    ASSERT_TRUE(Main().isMinimized());
+    Main().Timer1Tick();
+    now = QDateTime(QDate(2011, 1, 23), QTime(8, 5, 0));
+    Main().Timer1Tick();
+
+    ASSERT_EQ(BoxesWithTitle(ReminderTitle).size(), 1);
+    EXPECT_TRUE(Main().isVisible());
+    EXPECT_FALSE(Main().isMinimized());
+    EXPECT_TRUE(Main().windowState() & Qt::WindowMaximized);
+}
+
 TEST_F(MainFormTest, PowerActionSavesTheListFirstAndAFailedSaveStartsNothing)
 {
     now = QDateTime(QDate(2011, 1, 23), QTime(21, 59, 50));
@@ -280,10 +315,68 @@ TEST_F(MainFormTest, ToolCommandsReportAMissingComponentAndChangeNothing)
 TEST_F(MainFormTest, HelpOpensOurPageInABrowserWindow)
 {
     Find<QAction>(&Main(), "SysExplaining")->trigger();
-    QWidget* help = Main().findChild<QWidget*>("HelpWindow");
+    QWidget* help = Main().Help();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_EQ(Find<QAction>(&Main(), "SysExplaining")->shortcut(), QKeySequence(Qt::Key_F1));
+    // The menu item shows its caption only; F1 is the program's, not the item's.
+    EXPECT_TRUE(Find<QAction>(&Main(), "SysExplaining")->shortcut().isEmpty());
+}
+
+// Counts the keys that reach one window.
+class WindowKeys final : public QObject {
+public:
+    explicit WindowKeys(const QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_)
+            ++presses;
+        return false;
+    }
+
+private:
+    const QWidget* window_;
+};
+
+TEST_F(MainFormTest, F1OpensTheHelpFromEveryWindow)
+{
+    Main().ShowMainWindow();
+    QTest::keyClick(Find<QWidget>(&Main(), "JobBase"), Qt::Key_F1);
+    ASSERT_NE(Main().Help(), nullptr);
+    EXPECT_TRUE(Main().Help()->isVisible()) << "from the main window";
+    Main().Help()->close();
+
+    // Only the day display is shown, as after a start with events.
+    Main().hide();
+    ShowForm& display = Module1::DayDisplay();
+    display.setWindowTitle(Module1::TodayCaption);
+    display.ShowModeless();
+    QTest::keyClick(Find<QWidget>(&display, "Text"), Qt::Key_F1);
+    EXPECT_TRUE(Main().Help()->isVisible()) << "from the day display";
+    display.Dismiss();
+
+    // A modal dialog: the help opens beside it and takes the keyboard, as a
+    // help viewer would.
+    for (const bool helpOpenBefore : {false, true}) {
+        Main().Help()->setVisible(helpOpenBefore);
+        bool shown = false;
+        int keysTaken = 0;
+        WhenModal([&](QWidget* modal) {
+            QTest::keyClick(Find<QWidget>(modal, "MyJob"), Qt::Key_F1);
+            HelpWindow* help = Main().Help();
+            shown = help->isVisible();
+            const WindowKeys keys(help);
+            QTest::keyClick(help->windowHandle(), Qt::Key_End);
+            keysTaken = keys.presses;
+            static_cast<QDialog*>(modal)->reject();
+        });
+        Find<QAction>(&Main(), "AddEvent")->trigger();
+        EXPECT_TRUE(shown) << "from a modal dialog";
+        EXPECT_EQ(keysTaken, 1) << "the help is blocked by the dialog; open before: " << helpOpenBefore;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QWindow>
 
 namespace qw {
 namespace {
@@ -88,6 +90,20 @@ TEST_F(StartupTest, UnreadableStoreIsReportedAndLoadsNothing)
     EXPECT_EQ(reported.first().icon, MsgIcon::Critical);
 }
 
+TEST_F(StartupTest, UnreadableStoreAtStartIsReportedOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(StorePath()));
+
+    ASSERT_TRUE(Module1::Main());
+    EXPECT_EQ(BoxesWithTitle(NoticeTitle).count(MessageBoxRecord{Module1::StoreFailureText, NoticeTitle,
+                                                                 MsgIcon::Critical, MsgButtons::Ok}),
+              1);
+
+    // A later reading, such as a query's, reports it again.
+    Module1::LoadDayEvents(now.date());
+    EXPECT_EQ(BoxesWithTitle(NoticeTitle).size(), 2);
+}
+
 TEST_F(StartupTest, StoreWithForeignBytesLoadsAsTextWithoutHarm)
 {
     {
@@ -121,6 +137,24 @@ TEST_F(StartupTest, TodaysDisplayPlaysItsSoundEachTimeItBecomesActive)
         ASSERT_TRUE(display->isActiveWindow());
         EXPECT_EQ(vipmails(), before + round);
     }
+}
+
+TEST_F(StartupTest, TodaysDisplayIsSilentWhenTheUserComesBackFromAnotherProgram)
+{
+    WriteStore({"(2011-1-23 9:5)早会"});
+    ASSERT_TRUE(Module1::Main());
+    ShowForm* display = Module1::LoadedDayDisplay();
+    display->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(display));
+    const qsizetype before = SoundNames().count("vipmail.WAV");
+
+    QWindow otherProgram;
+    otherProgram.show();
+    otherProgram.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&otherProgram));
+    display->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(display));
+    EXPECT_EQ(SoundNames().count("vipmail.WAV"), before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/PasswordEntry.h"
 #include "common/TimeField.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -73,16 +74,23 @@ TEST(PasswordEntry, LengthsCountSixteenBitCharacters)
         EXPECT_EQ(qw::CheckPasswordEntry(c.password, nullptr, c.minimum), c.verdict) << c.password.toStdString();
 }
 
-TEST(PasswordEntry, MasksWithHashAndSelectsAll)
+TEST(PasswordEntry, MasksWithHashUnderAnyDialogAndSelectsAll)
 {
-    QLineEdit box;
-    qw::MaskPasswordBox(&box);
-    box.setText("secret");
-    EXPECT_EQ(box.echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(box.styleSheet().contains("lineedit-password-character: 35"));
-    box.setCursorPosition(2);
-    qw::SelectAllText(&box);
-    EXPECT_EQ(box.selectedText(), "secret");
+    // A dialog's own style sheet (a background picture) must not bring the
+    // style's default mask back.
+    for (const QString& dialogSheet : {QString(), QStringLiteral("QDialog { background: white; }")}) {
+        QDialog dialog;
+        dialog.setStyleSheet(dialogSheet);
+        auto* box = new QLineEdit(&dialog);
+        qw::MaskPasswordBox(box);
+        box->setText(QStringLiteral("秘密secret"));
+        dialog.show();
+        EXPECT_EQ(box->displayText(), "########") << dialogSheet.toStdString();
+        EXPECT_EQ(box->text(), QStringLiteral("秘密secret"));
+        box->setCursorPosition(2);
+        qw::SelectAllText(box);
+        EXPECT_EQ(box->selectedText(), QStringLiteral("秘密secret"));
+    }
 }
 
 TEST(FileDialog, FiltersConvertToQtForm)

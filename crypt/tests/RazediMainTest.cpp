@@ -6,6 +6,7 @@
 #include "crypt/Module1.h"
 #include "crypt/engine/CipherEngine.h"
 #include "platform/TextFile.h"
+#include "KeyboardRuleCheck.h"
 #include "TestHome.h"
 
 #include <QApplication>
@@ -189,11 +190,16 @@ TEST_F(RazediMainTest, LoadShowsTheCaptionsWithBothSidesIdle)
         const QWidget* box = Get(dialog.get(), qPrintable(QStringLiteral("PassTxt_") + index));
         EXPECT_LE(std::abs(label->geometry().center().y() - box->geometry().center().y()), 1) << index;
     }
-    for (const char* name : {"PassTxt_0", "PassTxt_1", "De_PassTxt"})
-        EXPECT_EQ(Box(dialog.get(), name)->echoMode(), QLineEdit::Password) << name;
+    for (const char* name : {"PassTxt_0", "PassTxt_1", "De_PassTxt"}) {
+        Box(dialog.get(), name)->setText(QStringLiteral("密码abc"));
+        EXPECT_EQ(Box(dialog.get(), name)->displayText(), "#####") << name;
+        Box(dialog.get(), name)->clear();
+    }
     EXPECT_TRUE(Get(dialog.get(), "Image1")->isVisible());
     EXPECT_FALSE(Get(dialog.get(), "Image2")->isVisible());
     EXPECT_EQ(Get<QProgressBar>(dialog.get(), "PBar1")->value(), 0);
+    EXPECT_FALSE(Get<QProgressBar>(dialog.get(), "PBar1")->isTextVisible()) << "the bar shows no percentage";
+    EXPECT_EQ(dialog->windowType(), Qt::Tool) << "a tool window has no task-bar button";
     EXPECT_EQ(StateOf(dialog.get(), kEncryption), "idle");
     EXPECT_EQ(StateOf(dialog.get(), kDecryption), "idle");
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -587,6 +593,16 @@ TEST_F(RazediMainTest, EscapeLeavesTheDialogAndItsUnsavedResult)
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(StateOf(d, kEncryption), "result ready");
+}
+
+TEST_F(RazediMainTest, KeyboardRuleHoldsWithAndWithoutAPasswordFrame)
+{
+    ExpectKeyboardRule(Open(Mode::Bits64).get());
+    for (const char* frame : {"Frame5", "Frame6"}) {
+        auto dialog = Open(Mode::Bits128);
+        Get(dialog.get(), frame)->show();
+        ExpectKeyboardRule(dialog.get());
+    }
 }
 
 struct Recorder final : qw::ProgressTarget {

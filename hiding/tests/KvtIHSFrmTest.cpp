@@ -1,6 +1,7 @@
 #include "hiding/KvtIHSFrm.h"
 
 #include "BitmapFixtures.h"
+#include "KeyboardRuleCheck.h"
 #include "TestHome.h"
 #include "common/FileDialogService.h"
 #include "common/MessageBoxService.h"
@@ -147,8 +148,12 @@ TEST_F(KvtIHSFrmTest, StartsAsDesigned)
     EXPECT_EQ(control<QLabel>("PassL_0")->text(), QStringLiteral("首次输入"));
     EXPECT_EQ(control<QLabel>("PassL_1")->text(), QStringLiteral("重复确认"));
     EXPECT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("请输入正确的知识提取密码："));
-    for (const char* name : {"PassTxt_0", "PassTxt_1", "De_PassTxt"})
-        EXPECT_EQ(box(name)->echoMode(), QLineEdit::Password) << name;
+    for (const char* name : {"PassTxt_0", "PassTxt_1", "De_PassTxt"}) {
+        box(name)->setText(QStringLiteral("密码abc"));
+        EXPECT_EQ(box(name)->displayText(), "#####") << name;
+        box(name)->clear();
+    }
+    EXPECT_EQ(form->windowType(), Qt::Tool) << "a tool window has no task-bar button";
 
     EXPECT_EQ(hidingState(), kHidingIdle);
     EXPECT_EQ(extractionState(), kExtractionIdle);
@@ -478,6 +483,16 @@ TEST_F(KvtIHSFrmTest, PasswordFramesKeepTheCoveredButtonsFromTheKeyboard)
     click("SelectPic", carrier);
     click("BeginHidingBtn");
     expectKeyboardStaysOff("PassTxt_0");
+}
+
+TEST_F(KvtIHSFrmTest, KeyboardRuleHoldsWithAndWithoutAPasswordFrame)
+{
+    ExpectKeyboardRule(form.get());
+    for (const char* frame : {"Frame5", "Frame6"}) {
+        form = std::make_unique<KvtIHSFrm>(module);
+        control(frame)->show();
+        ExpectKeyboardRule(form.get());
+    }
 }
 
 TEST_F(KvtIHSFrmTest, ResetBringsBothSidesBackAndEmptiesTheWorkingFiles)

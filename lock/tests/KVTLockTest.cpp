@@ -1,6 +1,8 @@
 #include "lock/ClassLock.h"
 #include "lock/KVTLock.h"
 
+#include "KeyboardRuleCheck.h"
+
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
 #include "lock/LockOperations.h"
@@ -124,8 +126,12 @@ TEST_F(KVTLockTest, LoadsInTheLockLayoutWithBothButtonsAndAHighlightedEmptyPathB
     expectLockLayout(true);
     EXPECT_TRUE(pathBox()->text().isEmpty());
     expectHighlighted(true);
-    for (QLineEdit* box : {pass1(), pass2()})
-        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+    for (QLineEdit* box : {pass1(), pass2()}) {
+        box->setText(QStringLiteral("密码abc"));
+        EXPECT_EQ(box->displayText(), "#####");
+        box->clear();
+    }
+    EXPECT_EQ(form.windowType(), Qt::Tool) << "a tool window has no task-bar button";
     EXPECT_TRUE(control<QWidget>("MyAboutFrame")->isHidden());
     for (const char* name : {"Timer1", "Timer2"}) {
         EXPECT_FALSE(timer(name)->isActive());
@@ -597,6 +603,11 @@ TEST_F(KVTLockTest, EnterAndEscInTheBoxesPressNoButton)
     button("Command3")->setFocus();
     QTest::keyClick(button("Command3"), Qt::Key_Return);
     EXPECT_TRUE(control<QWidget>("MyAboutFrame")->isVisible());
+}
+
+TEST_F(KVTLockTest, KeyboardRuleHolds)
+{
+    ExpectKeyboardRule(&form);
 }
 
 TEST_F(KVTLockTest, ExitClosesTheDialog)

@@ -1,6 +1,7 @@
 #include "shutdown/ClassPCClose.h"
 #include "shutdown/Close_Form.h"
 
+#include "KeyboardRuleCheck.h"
 #include "common/MessageBoxService.h"
 
 #include <QApplication>
@@ -67,6 +68,13 @@ TEST_F(CloseFormTest, FreshDialogHasEmptyBoxesAndRestartSelected)
     EXPECT_TRUE(form.findChild<QRadioButton*>("Option2")->isChecked());
     EXPECT_EQ(form.findChild<QPushButton*>("Com_Cancel")->text(), QStringLiteral("取  消"));
     EXPECT_EQ(form.findChild<QPushButton*>("Comm_ok")->text(), QStringLiteral("确  定"));
+}
+
+TEST_F(CloseFormTest, KeyboardRuleHolds)
+{
+    qw::Close_Form form;
+    ExpectKeyboardRule(&form);
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(CloseFormTest, EmptyHourIsReportedBeforeEmptyMinuteAndTheDialogStays)

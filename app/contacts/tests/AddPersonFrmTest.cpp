@@ -1,4 +1,5 @@
 #include "FormTestSupport.h"
+#include "KeyboardRuleCheck.h"
 #include "UserPaste.h"
 
 #include "app/contacts/AddPersonFrm.h"
@@ -231,4 +232,12 @@ TEST_F(FriendDialog, EachOpeningStartsFromTheDesignedState)
         EXPECT_EQ(f.ok->text(), QStringLiteral("确 定"));
         EXPECT_EQ(f.form->LookupState(), 2);
     });
+}
+
+TEST_F(FriendDialog, KeyboardRuleHoldsInBothModes)
+{
+    // Enter in the name box is the query's own key, and only in query mode.
+    InAddMode([&](Friend& f) { ExpectKeyboardRule(f.form); });
+    InQueryMode([&](Friend& f) { ExpectKeyboardRule(f.form, {"Text1"}); });
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }

@@ -1,6 +1,8 @@
 #include "FormTestSupport.h"
+#include "KeyboardRuleCheck.h"
 
 #include "app/contacts/ContactsCommands.h"
+#include "app/contacts/MyPersonTotal.h"
 #include "common/MessageTitles.h"
 
 #include <QPlainTextEdit>
@@ -149,4 +151,10 @@ TEST_F(FullListing, WorksWithoutTheWaitControls)
     bareCommands.MyViewer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty() && !QApplication::activeModalWidget(); }, 5000));
     EXPECT_EQ(text, "A\n\n" + Tail(1));
+}
+
+TEST_F(FullListing, KeyboardRuleHolds)
+{
+    qw::MyPersonTotal listing(nullptr);
+    ExpectKeyboardRule(&listing);
 }

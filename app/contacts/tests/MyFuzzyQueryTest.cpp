@@ -1,4 +1,5 @@
 #include "FormTestSupport.h"
+#include "KeyboardRuleCheck.h"
 
 #include "app/contacts/ContactsCommands.h"
 #include "app/contacts/MyFuzzyQuery.h"
@@ -9,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -97,4 +100,30 @@ TEST_F(SubstringSearch, OpensFromTheMenuWithItsCaptions)
     });
     commands.FuzzyQuery();
     EXPECT_TRUE(opened);
+}
+
+TEST_F(SubstringSearch, KeyboardRuleHolds)
+{
+    qw::MyFuzzyQuery form(nullptr);
+    ExpectKeyboardRule(&form, {"Text1"});
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(SubstringSearch, BackgroundTilesWithoutASeam)
+{
+    // The form is larger than its picture, which is repeated across it: the
+    // picture's opposite edges must meet without a step.
+    const qw::MyFuzzyQuery form(nullptr);
+    const QImage picture = form.palette().brush(QPalette::Window).texture().toImage();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(form.width() > picture.width() || form.height() > picture.height());
+    const auto step = [](QRgb a, QRgb b) {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    };
+    int worst = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        worst = std::max(worst, step(picture.pixel(x, 0), picture.pixel(x, picture.height() - 1)));
+    for (int y = 0; y < picture.height(); ++y)
+        worst = std::max(worst, step(picture.pixel(0, y), picture.pixel(picture.width() - 1, y)));
+    EXPECT_LE(worst, 2);
 }
