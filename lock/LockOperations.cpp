@@ -15,6 +15,10 @@ namespace {
 
 constexpr int TrailerCharacters = 6;
 
+// The password file is never reached through a link or a second hard link,
+// so that a lock cannot write, nor an unlock read, a file outside the folder.
+const WriteOptions kPasswordFile{FileAccess::Secret, LinkRule::Refuse, true};
+
 // Denies everyone the object; on failure puts its old access back.
 bool denyOrRestore(const QString& path)
 {
@@ -34,7 +38,7 @@ QByteArray LockTrailerOf(const QString& password) { return ToAnsi(FirstCharacter
 LockOutcome LockFolder(const QString& folder, const QString& password)
 {
     const QString passwordFile = PasswordFilePath(folder);
-    if (!RewriteFileAtomically(passwordFile, JoinCrLfLines({password}), FileAccess::OwnerOnly))
+    if (!RewriteFileAtomically(passwordFile, JoinCrLfLines({password}), kPasswordFile))
         return LockOutcome::StoreFailed;
     if (denyOrRestore(folder))
         return LockOutcome::Locked;
@@ -48,10 +52,8 @@ LockOutcome LockFile(const QString& file, const QString& password)
     if (!info.isFile())
         return LockOutcome::StoreFailed;
     const qint64 size = info.size();
-    if (!AppendToFile(file, LockTrailerOf(password))) {
-        QFile::resize(file, size);
+    if (!AppendToFile(file, LockTrailerOf(password)))
         return LockOutcome::StoreFailed;
-    }
     if (denyOrRestore(file))
         return LockOutcome::Locked;
     QFile::resize(file, size);
@@ -61,12 +63,13 @@ LockOutcome LockFile(const QString& file, const QString& password)
 UnlockOutcome UnlockFolder(const QString& folder, const QString& password)
 {
     const QString passwordFile = PasswordFilePath(folder);
-    const RawLines stored = ReadRawLines(passwordFile);
+    const FileBytes stored = ReadOwnFileBytes(passwordFile);
     if (stored.status != ReadStatus::Ok)
         return UnlockOutcome::Failed;
     // Compared in the form it was stored in: a character the code page lacks
     // is "?" on both sides.
-    const QByteArray storedPassword = stored.lines.isEmpty() ? QByteArray() : stored.lines.last();
+    const QList<QByteArray> lines = SplitLines(stored.bytes);
+    const QByteArray storedPassword = lines.isEmpty() ? QByteArray() : lines.last();
     if (storedPassword != ToAnsi(password))
         return UnlockOutcome::WrongPassword;
 

@@ -1,37 +1,16 @@
 #include "platform/TextFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileIo.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <atomic>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qw {
-
-namespace {
-
-std::atomic<int> pendingWriteFailures{0};
-
-bool takeInjectedFailure()
-{
-    int pending = pendingWriteFailures.load();
-    while (pending > 0) {
-        if (pendingWriteFailures.compare_exchange_weak(pending, pending - 1))
-            return true;
-    }
-    return false;
-}
-
-QFileDevice::Permissions permissionsFor(FileAccess access)
-{
-    return access == FileAccess::OwnerOnly ? (QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                                           : QFileDevice::Permissions{};
-}
-
-}  // namespace
-
-void InjectWriteFailures(int count) { pendingWriteFailures.store(count); }
 
 QList<QByteArray> SplitLines(const QByteArray& data)
 {
@@ -58,21 +37,29 @@ QList<QByteArray> SplitCrLfLines(QByteArrayView data)
     return lines;
 }
 
-FileBytes ReadFileBytes(const QString& path)
+namespace {
+
+FileBytes readRegularFile(const QString& path, LinkRule links)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    OpenedFile opened = OpenRegularFile(path, O_RDONLY, links);
+    if (opened.result == OpenResult::Missing)
         return {ReadStatus::Missing, {}};
-    if (!info.isFile())
+    if (opened.result != OpenResult::Opened)
         return {ReadStatus::Failed, {}};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {ReadStatus::Failed, {}};
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {ReadStatus::Failed, {}};
     return {ReadStatus::Ok, bytes};
 }
+
+}  // namespace
+
+FileBytes ReadFileBytes(const QString& path) { return readRegularFile(path, LinkRule::Follow); }
+
+FileBytes ReadOwnFileBytes(const QString& path) { return readRegularFile(path, LinkRule::Refuse); }
 
 RawLines ReadRawLines(const QString& path)
 {
@@ -111,43 +98,58 @@ QByteArray JoinCrLfLines(const QStringList& lines)
     return ToAnsi(text);
 }
 
-bool RewriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
+bool RewriteFileAtomically(const QString& path, const QByteArray& bytes, const WriteOptions& options)
 {
-    if (takeInjectedFailure())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (access == FileAccess::OwnerOnly && !file.setPermissions(permissionsFor(access))) {
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    AtomicFile file(path, options, bytes.size());
+    QFileDevice* out = file.device();
+    return out && out->write(bytes) == bytes.size() && file.Commit();
 }
 
 bool AppendToFile(const QString& path, const QByteArray& bytes, FileAccess access)
 {
-    if (takeInjectedFailure())
+    if (TakeInjectedWriteFailure())
         return false;
-    QFile file(path);
-    const bool existed = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    const QByteArray name = QFile::encodeName(path);
+    const mode_t mode = access == FileAccess::Normal ? 0666 : 0600;
+    constexpr int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    bool created = true;
+    FileDescriptor fd(::open(name.constData(), flags | O_CREAT | O_EXCL, mode));
+    if (!fd.isOpen() && errno == EEXIST) {
+        created = false;
+        fd = FileDescriptor(::open(name.constData(), flags));
+    }
+    struct stat info {};
+    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    if (!existed && access == FileAccess::OwnerOnly && !file.setPermissions(permissionsFor(access)))
-        return false;
-    return file.write(bytes) == bytes.size() && file.flush();
+    if (WriteAllAt(fd.get(), bytes.constData(), bytes.size(), info.st_size) && ::fsync(fd.get()) == 0 && fd.close())
+        return true;
+    if (fd.isOpen())
+        (void)::ftruncate(fd.get(), info.st_size);
+    if (created)
+        ::unlink(name.constData());
+    return false;
 }
 
-bool CopyFileBytes(const QString& from, const QString& to, FileAccess access)
+bool CopyFileBytes(const QString& from, const QString& to, const WriteOptions& options, LinkRule sourceLinks)
 {
-    const FileBytes source = ReadFileBytes(from);
-    if (source.status != ReadStatus::Ok)
+    OpenedFile source = OpenRegularFile(from, O_RDONLY, sourceLinks);
+    struct stat info {};
+    if (source.result != OpenResult::Opened || ::fstat(source.fd.get(), &info) != 0)
         return false;
-    return RewriteFileAtomically(to, source.bytes, access);
+    QFile in;
+    if (!in.open(source.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return false;
+    AtomicFile target(to, options, info.st_size);
+    QFileDevice* out = target.device();
+    if (!out)
+        return false;
+    constexpr qint64 kPiece = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray piece = in.read(kPiece);
+        if (piece.isEmpty() || out->write(piece) != piece.size())
+            return false;
+    }
+    return in.error() == QFileDevice::NoError && target.Commit();
 }
 
 }  // namespace qw

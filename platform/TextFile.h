@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -10,8 +13,6 @@
 namespace qw {
 
 enum class ReadStatus { Ok, Missing, Failed };
-
-enum class FileAccess { Normal, OwnerOnly };
 
 struct RawLines {
     ReadStatus status = ReadStatus::Missing;
@@ -62,23 +63,25 @@ struct FileBytes {
     QByteArray bytes;
 };
 FileBytes ReadFileBytes(const QString& path);
+// The same for one of the tools' own files: a link or a file with a second
+// hard link is Failed too (LinkRule::Refuse).
+FileBytes ReadOwnFileBytes(const QString& path);
 RawLines ReadRawLines(const QString& path);
 StoreLines ReadStoreLines(const QString& path);
 
 // Every line encoded in the ANSI code page and followed by CR LF.
 QByteArray JoinCrLfLines(const QStringList& lines);
 
-// Replaces the file whole through a temporary file and a rename: on any
-// failure the old file is left as it was. OwnerOnly creates it 0600.
+// Replaces the file whole (AtomicFile): on any failure, a full disk
+// included, the old file is left byte for byte and false returned.
 [[nodiscard]] bool RewriteFileAtomically(const QString& path, const QByteArray& bytes,
-                                         FileAccess access = FileAccess::Normal);
+                                         const WriteOptions& options = {});
+// Appends to a regular file, creating it when absent; on a failure the file
+// is cut back to its old length (and a file it created goes again).
 [[nodiscard]] bool AppendToFile(const QString& path, const QByteArray& bytes,
                                 FileAccess access = FileAccess::Normal);
-// Copies the bytes of a regular file over `to`, atomically.
-[[nodiscard]] bool CopyFileBytes(const QString& from, const QString& to,
-                                 FileAccess access = FileAccess::Normal);
-
-// Test hook, like a full disk: the next `count` writes of this module fail.
-void InjectWriteFailures(int count);
+// Copies the bytes of a regular file over `to`, in pieces, whole or not at all.
+[[nodiscard]] bool CopyFileBytes(const QString& from, const QString& to, const WriteOptions& options = {},
+                                 LinkRule sourceLinks = LinkRule::Follow);
 
 }  // namespace qw

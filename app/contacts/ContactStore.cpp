@@ -45,7 +45,7 @@ FoundContact FindContactLine(const QString& key)
 
 bool RewriteContactStore(const QByteArray& ansiText)
 {
-    return RewriteFileAtomically(ContactStorePath(), ansiText + QByteArrayLiteral("\r\n"));
+    return RewriteFileAtomically(ContactStorePath(), ansiText + QByteArrayLiteral("\r\n"), FileAccess::OwnerOnly);
 }
 
 QByteArray GatherContactLines(const QList<QByteArray>& lines, const QByteArray& start)

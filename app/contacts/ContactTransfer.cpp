@@ -9,7 +9,7 @@ bool ImportContactStore(const QString& path)
     const FileBytes source = ReadFileBytes(path);
     if (source.status != ReadStatus::Ok || source.bytes.isEmpty())
         return false;
-    return RewriteFileAtomically(ContactStorePath(), source.bytes);
+    return RewriteFileAtomically(ContactStorePath(), source.bytes, FileAccess::OwnerOnly);
 }
 
 ExportText BuildExportText()
@@ -30,7 +30,7 @@ ExportText BuildExportText()
 
 bool WriteExportFile(const QString& path, const QByteArray& exportText)
 {
-    return RewriteFileAtomically(path, exportText + QByteArrayLiteral("\r\n"));
+    return RewriteFileAtomically(path, exportText + QByteArrayLiteral("\r\n"), FileAccess::OwnerOnly);
 }
 
 }  // namespace qw

@@ -65,19 +65,19 @@ bool RewriteEventStore(const QStringList& entries)
 {
     QByteArray bytes = JoinCrLfLines(entries);
     bytes += "\r\n";
-    return RewriteFileAtomically(EventStorePath(), bytes);
+    return RewriteFileAtomically(EventStorePath(), bytes, FileAccess::OwnerOnly);
 }
 
 bool RewriteEventStoreBytes(const QList<QByteArray>& entries)
 {
-    return RewriteFileAtomically(EventStorePath(), joinCrLf(entries) + "\r\n");
+    return RewriteFileAtomically(EventStorePath(), joinCrLf(entries) + "\r\n", FileAccess::OwnerOnly);
 }
 
 bool RewriteEventStoreAfterAdd(const EventStoreRead& old, const QString& newLine)
 {
     QList<QByteArray> lines(old.bytes.crbegin(), old.bytes.crend());
     lines.append(ToAnsi(newLine));
-    return RewriteFileAtomically(EventStorePath(), joinCrLf(lines));
+    return RewriteFileAtomically(EventStorePath(), joinCrLf(lines), FileAccess::OwnerOnly);
 }
 
 DayEvents LoadDayEventsText(const QDate& day)

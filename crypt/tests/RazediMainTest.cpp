@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 #include "KeyboardRuleCheck.h"
 #include "TestHome.h"
+#include "TmpfsMount.h"
 
 #include <QApplication>
 #include <QDir>
@@ -505,6 +506,25 @@ TEST_F(RazediMainTest, AFailedSaveKeepsTheResultAndTheOldFile)
     ReadInto(d, kEncryption, QString());
     EXPECT_EQ(boxes.shown, QList<MessageBoxRecord>({Critical("没有成功打开明文文件")}));
     EXPECT_EQ(StateOf(d, kEncryption), "idle");
+}
+
+TEST_F(RazediMainTest, ASaveOnAFullDiskKeepsTheOldFile)
+{
+    TmpfsMount disk(home.file("disk"));
+    QW_SKIP_WITHOUT_TMPFS(disk);
+    const QString target = home.file("disk/target.des");
+    WriteFile("disk/target.des", "an older ciphertext");
+    auto dialog = Open(Mode::Bits64);
+    QWidget* d = dialog.get();
+    ReadInto(d, kEncryption, WriteFile("p.txt", "13 bytes here"));
+    SubmitEncryption(d, "abcdefgh", "abcdefgh");
+    ASSERT_TRUE(disk.Fill());
+
+    boxes.shown.clear();
+    SaveTo(d, kEncryption, target);
+    EXPECT_EQ(boxes.shown, QList<MessageBoxRecord>({Critical("没有成功保存密文文件")}));
+    EXPECT_EQ(StateOf(d, kEncryption), "result ready");
+    EXPECT_EQ(ReadBack(target), QByteArray("an older ciphertext"));
 }
 
 TEST_F(RazediMainTest, DialogsAskWithTheirTitlesAndTheLastThreeCharactersOfThePath)

@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 
 #include "LockFixture.h"
+#include "TmpfsMount.h"
 #include "UserPaste.h"
 
 #include <QApplication>
@@ -462,6 +463,36 @@ TEST_F(KVTLockTest, UnforeseenErrorsLeaveTheObjectAndReportIt)
     passwords("");
     form.Command2_Click();
     EXPECT_EQ(boxes.shown, QList{critical(QStringLiteral("无效的密码，请重新输入！"))});
+}
+
+TEST_F(KVTLockTest, AFolderLockThatCannotStoreItsPasswordLeavesTheFolderAsItWas)
+{
+    const QString full = home.file("full");
+    TmpfsMount disk(full);
+    QW_SKIP_WITHOUT_TMPFS(disk);
+    const QString linked = makeFolder("linked", 0750);
+    ASSERT_EQ(::symlink(QFile::encodeName(home.file("elsewhere")).constData(),
+                        QFile::encodeName(qw::PasswordFilePath(linked)).constData()),
+              0);
+    ASSERT_EQ(::chmod(QFile::encodeName(full).constData(), 0750), 0);
+    ASSERT_TRUE(disk.Fill());
+
+    for (const QString& folder : {full, linked}) {
+        SCOPED_TRACE(folder.toStdString());
+        boxes.shown.clear();
+        button("Command2")->setEnabled(false);
+        choose(folder);
+        expectLockMode();
+        passwords("abcdef", "abcdef");
+        form.Command1_Click();
+        EXPECT_EQ(boxes.shown, (QList{confirmation(folder), critical(kUnforeseen)}));
+        EXPECT_EQ(modeOf(folder), 0750u);
+        EXPECT_FALSE(qw::IsDeniedToEveryone(folder));
+        EXPECT_EQ(pass1()->text(), "abcdef");
+        EXPECT_FALSE(button("Command2")->isEnabled());
+    }
+    EXPECT_FALSE(QFileInfo::exists(qw::PasswordFilePath(full)));
+    EXPECT_FALSE(QFileInfo::exists(home.file("elsewhere")));
 }
 
 TEST_F(KVTLockTest, PicksWriteThePathBoxHighlighted)

@@ -1,0 +1,56 @@
+#include "app/planner/EventStore.h"
+
+#include "RawFiles.h"
+#include "TestHome.h"
+#include "TmpfsMount.h"
+
+#include <gtest/gtest.h>
+
+namespace qw {
+namespace {
+
+using rawfile::bytesOf;
+using rawfile::modeOf;
+using rawfile::writeRaw;
+
+// The two rewrites of the event store on a full disk: both report their
+// failure and the old store stays byte for byte (an empty file was the
+// old failure).
+TEST(EventStoreFiles, AFullDiskKeepsTheOldStore)
+{
+    TestHome home;
+    TmpfsMount disk(home.dataRoot());
+    QW_SKIP_WITHOUT_TMPFS(disk);
+    const QByteArray old("(2030-1-1 8:00)a\r\n\r\n(2030-1-2 9:5)b\r\n");
+    writeRaw(EventStorePath(), old, 0600);
+    ASSERT_TRUE(disk.Fill());
+
+    EXPECT_FALSE(RewriteEventStore({"(2030-1-1 8:00)a", "(2030-1-2 9:5)b"}));
+    EXPECT_EQ(bytesOf(EventStorePath()), old);
+    EXPECT_FALSE(RewriteEventStore({}));
+    EXPECT_EQ(bytesOf(EventStorePath()), old);
+    EXPECT_FALSE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "(2030-1-3 7:00)c"));
+    EXPECT_EQ(bytesOf(EventStorePath()), old);
+    EXPECT_EQ(rawfile::entriesOf(home.dataRoot()), QStringList({".filler", "WinEvent.dat"}));
+}
+
+TEST(EventStoreFiles, TheStoreIsCreatedForItsOwnerOnlyAndKeepsAGivenMode)
+{
+    TestHome home;
+    const mode_t umaskBefore = ::umask(022);
+    ASSERT_TRUE(RewriteEventStore({"(2030-1-1 8:00)a"}));
+    EXPECT_EQ(modeOf(EventStorePath()), 0600u);
+    EXPECT_EQ(modeOf(home.dataRoot()), 0700u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(EventStorePath()).constData(), 0640), 0);
+    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "(2030-1-2 8:00)b"));
+    EXPECT_EQ(modeOf(EventStorePath()), 0640u);
+
+    QFile::remove(EventStorePath());
+    ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "(2030-1-2 8:00)b"));
+    EXPECT_EQ(modeOf(EventStorePath()), 0600u);
+    ::umask(umaskBefore);
+}
+
+}  // namespace
+}  // namespace qw

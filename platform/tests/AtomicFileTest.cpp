@@ -1,0 +1,224 @@
+#include "platform/TextFile.h"
+
+#include "RawFiles.h"
+#include "TestHome.h"
+#include "TmpfsMount.h"
+#include "Unprivileged.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using rawfile::bytesOf;
+using rawfile::entriesOf;
+using rawfile::modeOf;
+using rawfile::writeRaw;
+
+// Lets the unprivileged child reach and own what the parent prepared.
+void handToChild(const QString& path)
+{
+    if (::geteuid() == 0)
+        (void)::chown(QFile::encodeName(path).constData(), kUnprivilegedId, kUnprivilegedId);
+}
+
+// A full tmpfs as the folder written to, with one file in it.
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QW_SKIP_WITHOUT_TMPFS(disk);
+    }
+    // Puts the old file in place (or none) and fills the disk.
+    void prepare(const std::optional<QByteArray>& old)
+    {
+        disk.Empty();
+        QFile::remove(target);
+        if (old)
+            writeRaw(target, *old);
+        ASSERT_TRUE(disk.Fill());
+    }
+    void expectUnchanged(const std::optional<QByteArray>& old)
+    {
+        EXPECT_EQ(bytesOf(target), old);
+        // No temporary file is left behind to use up the last room.
+        EXPECT_EQ(entriesOf(disk.path()), old ? QStringList({".filler", "file"}) : QStringList({".filler"}));
+    }
+
+    TestHome home;
+    TmpfsMount disk{home.file("disk")};
+    QString target = home.file("disk/file");
+};
+
+TEST_F(FullDisk, RewriteFailsAndKeepsEveryOldByte)
+{
+    const struct {
+        const char* label;
+        std::optional<QByteArray> old;
+        QByteArray fresh;
+        qw::WriteOptions options;
+    } cases[] = {
+        {"a small store", QByteArray("(2030-1-1 8:00)a\r\n\r\n"), "(2030-1-1 8:00)a\r\n(2030-1-2 8:00)b\r\n\r\n", {}},
+        {"rewritten smaller", QByteArray("a\r\nb\r\n"), "\r\n", qw::FileAccess::OwnerOnly},
+        {"a whole page", QByteArray(4096, 'o'), QByteArray(4096, 'n'), {}},
+        {"larger than the write buffer", QByteArray("old"), QByteArray(40000, 'n'), {}},
+        {"no file yet", std::nullopt, "new\r\n", qw::FileAccess::OwnerOnly},
+        {"a tool's own file", QByteArray("\r\n"), "secret", {qw::FileAccess::Secret, qw::LinkRule::Refuse, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        prepare(c.old);
+        EXPECT_FALSE(qw::RewriteFileAtomically(target, c.fresh, c.options));
+        expectUnchanged(c.old);
+    }
+}
+
+TEST_F(FullDisk, CopyFailsAndKeepsTheOldTarget)
+{
+    const QString source = home.file("source");
+    writeRaw(source, QByteArray(3000, 's'));
+    prepare(QByteArray("old picture"));
+    EXPECT_FALSE(qw::CopyFileBytes(source, target));
+    expectUnchanged(QByteArray("old picture"));
+}
+
+TEST_F(FullDisk, AppendFailsWholeAndCutsBackWhatFitted)
+{
+    const struct {
+        const char* label;
+        std::optional<QByteArray> old;
+    } cases[] = {
+        {"room for part of it", QByteArray(4090, 'c')},  // 6 of 12 bytes fit in the last page
+        {"no room at all", QByteArray(4096, 'c')},
+        {"no file yet", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        prepare(c.old);
+        EXPECT_FALSE(qw::AppendToFile(target, "\xD6\xD0\xCE\xC4\xC3\xDC\xC2\xEB\xB2\xE2\xCA\xD4"));
+        expectUnchanged(c.old);
+    }
+}
+
+// A folder the user may not add files to, holding files they may write.
+class ClosedFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The child must reach the folder as another user.
+        ASSERT_EQ(::chmod(QFile::encodeName(home.root()).constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        handToChild(folder);
+    }
+    void TearDown() override { ::chmod(QFile::encodeName(folder).constData(), 0755); }
+
+    QString put(const QString& name, const QByteArray& bytes, unsigned mode)
+    {
+        const QString path = folder + "/" + name;
+        writeRaw(path, bytes, mode);
+        handToChild(path);
+        return path;
+    }
+    void close() { ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0); }
+
+    TestHome home;
+    QString folder = home.file("closed");
+};
+
+TEST_F(ClosedFolder, AnExistingWritableFileIsWrittenInPlace)
+{
+    const QString source = put("source", "copied bytes", 0644);
+    const struct {
+        const char* label;
+        const char* name;
+        unsigned mode;
+        std::function<bool(const QString&)> write;
+        QByteArray expected;
+        bool written;
+    } cases[] = {
+        {"a longer content", "longer", 0640,
+         [](const QString& p) { return qw::RewriteFileAtomically(p, "new and longer content"); },
+         "new and longer content", true},
+        {"a shorter content", "shorter", 0604,
+         [](const QString& p) { return qw::RewriteFileAtomically(p, "new", qw::FileAccess::OwnerOnly); }, "new", true},
+        {"a copy", "copy", 0644, [&](const QString& p) { return qw::CopyFileBytes(source, p); }, "copied bytes", true},
+        {"a read-only file", "readonly", 0444, [](const QString& p) { return qw::RewriteFileAtomically(p, "new"); },
+         "old content", false},
+        {"no file yet", nullptr, 0, [](const QString& p) { return qw::RewriteFileAtomically(p, "new"); }, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = c.name ? put(c.name, "old content", c.mode) : folder + "/missing";
+        close();
+        EXPECT_EQ(RunUnprivileged([&] { return c.write(path) ? 1 : 0; }), c.written ? 1 : 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        EXPECT_EQ(bytesOf(path), c.name ? std::optional<QByteArray>(c.expected) : std::nullopt);
+        if (c.name) {
+            EXPECT_EQ(modeOf(path), c.mode);
+        }
+    }
+    EXPECT_EQ(entriesOf(folder), QStringList({"copy", "longer", "readonly", "shorter", "source"}));
+}
+
+TEST_F(ClosedFolder, InPlaceOnAFullDiskFailsBeforeTouchingTheOldBytes)
+{
+    TmpfsMount disk(folder);
+    QW_SKIP_WITHOUT_TMPFS(disk);
+    handToChild(folder);
+    const QByteArray old(4096, 'o');
+    const QString path = put("picture.bmp", old, 0644);
+    ASSERT_TRUE(disk.Fill());
+    close();
+
+    // Growing needs a page the disk no longer has.
+    EXPECT_EQ(RunUnprivileged([&] { return qw::RewriteFileAtomically(path, QByteArray(6000, 'n')) ? 1 : 0; }), 0);
+    EXPECT_EQ(bytesOf(path), old);
+    // The same length fits in the pages the file already has.
+    EXPECT_EQ(RunUnprivileged([&] { return qw::RewriteFileAtomically(path, QByteArray(4096, 'n')) ? 1 : 0; }), 1);
+    EXPECT_EQ(bytesOf(path), QByteArray(4096, 'n'));
+}
+
+TEST(FileModes, NewFilesTakeTheirAccessAndOldFilesKeepTheirMode)
+{
+    TestHome home;
+    const mode_t umaskBefore = ::umask(027);
+    const struct {
+        const char* label;
+        std::optional<unsigned> oldMode;
+        qw::FileAccess access;
+        unsigned mode;
+    } cases[] = {
+        {"new, normal", std::nullopt, qw::FileAccess::Normal, 0640},
+        {"new, owner-only", std::nullopt, qw::FileAccess::OwnerOnly, 0600},
+        {"new, secret", std::nullopt, qw::FileAccess::Secret, 0600},
+        {"old, normal", 0664u, qw::FileAccess::Normal, 0664},
+        {"old, owner-only", 0644u, qw::FileAccess::OwnerOnly, 0644},
+        {"old, secret", 0644u, qw::FileAccess::Secret, 0600},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = home.file(QString::number(++n));
+        if (c.oldMode)
+            writeRaw(path, "old", *c.oldMode);
+        EXPECT_TRUE(qw::RewriteFileAtomically(path, "new", c.access));
+        EXPECT_EQ(modeOf(path), c.mode);
+    }
+    ::umask(umaskBefore);
+}
+
+TEST(FileLinks, AFollowedLinkStaysALinkToTheRewrittenFile)
+{
+    TestHome home;
+    writeRaw(home.file("real"), "old");
+    ASSERT_EQ(::symlink("real", QFile::encodeName(home.file("link")).constData()), 0);
+    ASSERT_TRUE(qw::RewriteFileAtomically(home.file("link"), "new"));
+    EXPECT_EQ(bytesOf(home.file("real")), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(home.file("link")).isSymLink());
+}
+
+}  // namespace
