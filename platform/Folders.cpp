@@ -1,8 +1,11 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace qw {
 
@@ -18,8 +21,23 @@ QString GetSystemFolder()
 {
     const QString dataHome = fromEnvOr("XDG_DATA_HOME", QDir::homePath() + "/.local/share");
     const QString root = QDir::cleanPath(fromEnvOr("QUENWICK_HOME", dataHome + "/quenwick"));
-    QDir().mkpath(root);
+    MakePrivateFolder(root);
     return root;
+}
+
+bool MakePrivateFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (QFileInfo(clean).isDir())
+        return true;
+    qsizetype end = clean.startsWith(QLatin1Char('/')) ? 1 : 0;
+    while (end >= 0) {
+        end = clean.indexOf(QLatin1Char('/'), end + 1);
+        const QByteArray folder = QFile::encodeName(end < 0 ? clean : clean.left(end));
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(clean).isDir();
 }
 
 QString ModuleFolderOf(const void* address)

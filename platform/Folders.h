@@ -5,8 +5,13 @@
 namespace qw {
 
 // The per-user data root: $QUENWICK_HOME, else $XDG_DATA_HOME/quenwick,
-// else ~/.local/share/quenwick. Created on first use. No trailing "/".
+// else ~/.local/share/quenwick. Created on first use, private to its user
+// (0700). No trailing "/".
 QString GetSystemFolder();
+
+// Creates the folder and every missing folder above it with mode 0700; an
+// existing folder keeps its mode. True when the folder exists afterwards.
+bool MakePrivateFolder(const QString& path);
 
 // The program folder: where the program, the component libraries, wav/ and the
 // help file lie together. No trailing "/".
