@@ -1,14 +1,19 @@
 #include "cleanup/WorkingFileCleanup.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace qw {
 
 namespace {
 
-bool isOurs(const std::filesystem::path& path)
+namespace fs = std::filesystem;
+
+bool isOurs(const fs::path& path)
 {
-    namespace fs = std::filesystem;
     std::error_code error;
     // The link itself, not its target: a link that points elsewhere is not a
     // working file.
@@ -19,16 +24,43 @@ bool isOurs(const std::filesystem::path& path)
     return (status.permissions() & fs::perms::owner_write) != fs::perms::none;
 }
 
+// "KvtTemp.tmp.Ab12Cd": the name a write of KvtTemp.tmp gives its temporary file.
+bool isTemporaryOf(const std::string& name, std::string_view workingFile)
+{
+    constexpr std::size_t kRandomPart = 6;
+    if (name.size() != workingFile.size() + 1 + kRandomPart || name.compare(0, workingFile.size(), workingFile) != 0
+        || name[workingFile.size()] != '.')
+        return false;
+    return std::all_of(name.end() - kRandomPart, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::vector<fs::path> temporariesOf(const fs::path& folder, std::string_view workingFile)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (isTemporaryOf(it->path().filename().string(), workingFile))
+            found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 }  // namespace
 
-std::vector<std::filesystem::path> RemoveWorkingFiles(const std::filesystem::path& folder)
+std::vector<fs::path> RemoveWorkingFiles(const fs::path& folder)
 {
-    std::vector<std::filesystem::path> removed;
+    std::vector<fs::path> removed;
     for (const char* name : kWorkingFileNames) {
-        const std::filesystem::path path = folder / name;
-        std::error_code error;
-        if (isOurs(path) && std::filesystem::remove(path, error))
-            removed.push_back(path);
+        std::vector<fs::path> candidates{folder / name};
+        const std::vector<fs::path> temporaries = temporariesOf(folder, name);
+        candidates.insert(candidates.end(), temporaries.begin(), temporaries.end());
+        for (const fs::path& path : candidates) {
+            std::error_code error;
+            if (isOurs(path) && fs::remove(path, error))
+                removed.push_back(path);
+        }
     }
     return removed;
 }

@@ -1,6 +1,7 @@
 #include "cleanup/WorkingFileCleanup.h"
 
 #include "TestHome.h"
+#include "hiding/engine/WorkingFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <set>
@@ -87,6 +90,18 @@ TEST_F(CleanupProgram, DeletesExactlyTheWorkingFilesThatAreThere)
          }, {"QWRMove", "KvtTemp.tmp.bak", "KvtTemp.tmp"}},
         {"a FIFO of that name", [](const fs::path& f) { ASSERT_EQ(mkfifo((f / "KvtPa.tmp").c_str(), 0600), 0); },
          {"QWRMove", "KvtTemp.tmp.bak", "KvtPa.tmp"}},
+        {"temporary files left by killed runs", [](const fs::path& f) {
+             touch(f / "KvtTemp.tmp.Ab12Cd", "a secret");
+             touch(f / "KvtTemp.tmp.zz9900", "a secret");
+             touch(f / "KvtPa.tmp.x9Y8z7");
+         }, {"QWRMove", "KvtTemp.tmp.bak"}},
+        {"names that only look like them", [](const fs::path& f) {
+             for (const char* name : {"KvtTemp.tmp.Ab12Cde", "KvtTemp.tmp.Ab-2Cd", "KvtTemp.tmpxAb12Cd", "xKvtPa.tmp.x9Y8z7",
+                                      "KvtPa.tmp.x9Y8z"})
+                 touch(f / name);
+             fs::create_symlink(f.parent_path() / "KvtTemp.tmp", f / "KvtTemp.tmp.Ln1234");
+         }, {"QWRMove", "KvtTemp.tmp.bak", "KvtTemp.tmp.Ab12Cde", "KvtTemp.tmp.Ab-2Cd", "KvtTemp.tmpxAb12Cd",
+             "xKvtPa.tmp.x9Y8z7", "KvtPa.tmp.x9Y8z", "KvtTemp.tmp.Ln1234"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -102,13 +117,43 @@ TEST_F(CleanupProgram, DeletesExactlyTheWorkingFilesThatAreThere)
     }
 }
 
+// A run killed while it wrote KvtTemp.tmp leaves the temporary file of that
+// write, holding the secret; the cleanup finds it under the name the hiding
+// tool really gives it.
+TEST(RemoveWorkingFiles, RemovesWhatAKilledRunLeftBehind)
+{
+    TestHome home;
+    const QString folder = home.root();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        qw::WorkingFileWriter writer(qw::WorkingResultPath(folder));
+        const bool written = writer.device() && writer.device()->write("the secret") == 10 && writer.device()->flush();
+        _exit(written ? 0 : 1);  // killed: no commit, nothing cleaned up
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::set<std::string> left = namesIn(folder.toStdString());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.begin()->starts_with("KvtTemp.tmp.")) << *left.begin();
+
+    EXPECT_EQ(qw::RemoveWorkingFiles(folder.toStdString()).size(), 1u);
+    EXPECT_TRUE(namesIn(folder.toStdString()).empty());
+}
+
 TEST(RemoveWorkingFiles, ReportsTheFilesItDeletedInOrder)
 {
     TestHome home;
     const fs::path folder = home.root().toStdString();
     touch(folder / "KvtPa.tmp");
     touch(folder / "KvtTemp.tmp");
-    EXPECT_EQ(qw::RemoveWorkingFiles(folder), (std::vector<fs::path>{folder / "KvtTemp.tmp", folder / "KvtPa.tmp"}));
+    touch(folder / "KvtPa.tmp.bbbbbb");
+    touch(folder / "KvtTemp.tmp.bbbbbb");
+    touch(folder / "KvtTemp.tmp.aaaaaa");
+    EXPECT_EQ(qw::RemoveWorkingFiles(folder),
+              (std::vector<fs::path>{folder / "KvtTemp.tmp", folder / "KvtTemp.tmp.aaaaaa", folder / "KvtTemp.tmp.bbbbbb",
+                                     folder / "KvtPa.tmp", folder / "KvtPa.tmp.bbbbbb"}));
     EXPECT_TRUE(qw::RemoveWorkingFiles(folder).empty());
     EXPECT_TRUE(qw::RemoveWorkingFiles(folder / "missing").empty());
 }
