@@ -1,0 +1,106 @@
+#include "platform/AvailableMemory.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
+#include <limits>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace qw {
+
+namespace {
+
+constexpr qint64 kUnbounded = std::numeric_limits<qint64>::max();
+
+// Small files of the kernel's: QFile::readAll would stop at their reported
+// size of 0.
+QByteArray readProcFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    QByteArray text;
+    for (QByteArray piece; !(piece = file.read(4096)).isEmpty();)
+        text += piece;
+    return text;
+}
+
+// A "Name:   123 kB" line of /proc/meminfo, in bytes; -1 when absent.
+qint64 meminfoField(const QByteArray& meminfo, const QByteArray& name)
+{
+    for (const QByteArray& line : meminfo.split('\n')) {
+        if (!line.startsWith(name + ':'))
+            continue;
+        bool ok = false;
+        const qint64 kib = line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong(&ok);
+        return ok ? kib * 1024 : -1;
+    }
+    return -1;
+}
+
+qint64 machineAvailable()
+{
+    const QByteArray meminfo = readProcFile(QStringLiteral("/proc/meminfo"));
+    const qint64 available = meminfoField(meminfo, "MemAvailable");
+    if (available < 0)
+        return kUnbounded;
+    return available + std::max<qint64>(0, meminfoField(meminfo, "SwapFree"));
+}
+
+// What a soft resource limit leaves beside `used` bytes.
+qint64 limitLeft(int resource, qint64 used)
+{
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > static_cast<rlim_t>(kUnbounded))
+        return kUnbounded;
+    return std::max<qint64>(0, static_cast<qint64>(limit.rlim_cur) - used);
+}
+
+qint64 processLimitsLeft()
+{
+    // statm: total program size, ..., data and stack, in pages.
+    const QList<QByteArray> statm = readProcFile(QStringLiteral("/proc/self/statm")).split(' ');
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const qint64 total = statm.value(0).toLongLong() * page;
+    const qint64 data = statm.value(5).toLongLong() * page;
+    return std::min(limitLeft(RLIMIT_AS, total), limitLeft(RLIMIT_DATA, data));
+}
+
+// cgroup v2: each group from this process's up to the root may cap it.
+qint64 cgroupLeft()
+{
+    QByteArray group;
+    for (const QByteArray& line : readProcFile(QStringLiteral("/proc/self/cgroup")).split('\n')) {
+        if (line.startsWith("0::"))
+            group = line.mid(3).trimmed();
+    }
+    if (group.isEmpty())
+        return kUnbounded;
+    qint64 left = kUnbounded;
+    while (true) {
+        const QString folder = QStringLiteral("/sys/fs/cgroup") + QString::fromUtf8(group == "/" ? QByteArray() : group);
+        bool limited = false;
+        bool counted = false;
+        const qint64 max = readProcFile(folder + QStringLiteral("/memory.max")).trimmed().toLongLong(&limited);
+        const qint64 current = readProcFile(folder + QStringLiteral("/memory.current")).trimmed().toLongLong(&counted);
+        if (limited && counted)
+            left = std::min(left, std::max<qint64>(0, max - current));
+        if (group == "/" || group.isEmpty())
+            return left;
+        group.truncate(std::max<qsizetype>(1, group.lastIndexOf('/')));
+    }
+}
+
+}  // namespace
+
+qint64 AvailableMemory()
+{
+    return std::min({machineAvailable(), processLimitsLeft(), cgroupLeft()});
+}
+
+}  // namespace qw
