@@ -1,11 +1,12 @@
 #include "crypt/engine/ParallelBlocks.h"
 
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
+#include <new>
 #include <thread>
 
 namespace qw {
@@ -17,15 +18,14 @@ constexpr std::size_t kIdle = SIZE_MAX;
 
 // Chunks are handed out in increasing order. Each worker's mark never
 // exceeds the chunk it is working on or will take next, so every chunk below
-// the smallest mark is finished.
+// the smallest mark is finished. A helper counts only from its first Take:
+// one whose thread never starts holds no chunk back.
 class ChunkQueue {
 public:
-    ChunkQueue(std::size_t chunks, int workers) : chunks_(chunks)
+    explicit ChunkQueue(std::size_t chunks) : chunks_(chunks)
     {
-        for (int t = 0; t < workers; ++t)
-            marks_[t].store(0);
-        for (int t = workers; t < kMaxThreads; ++t)
-            marks_[t].store(kIdle);
+        for (auto& mark : marks_)
+            mark.store(kIdle);
     }
 
     // The next chunk for worker t, or false when none is left.
@@ -41,9 +41,6 @@ public:
         return true;
     }
 
-    // Worker t will take no chunk (no thread was free for it).
-    void Retire(int t) { marks_[t].store(kIdle); }
-
     std::size_t CompletedChunks() const
     {
         std::size_t lowest = chunks_;
@@ -56,6 +53,36 @@ private:
     const std::size_t chunks_;
     std::atomic<std::size_t> next_{0};
     std::array<std::atomic<std::size_t>, kMaxThreads> marks_;
+};
+
+// What a call shares with its helpers. A helper may start late, or never
+// (the pool gives no word when it cannot start a thread), so the call does
+// not wait for helpers but for its chunks: a helper that starts after the
+// last chunk was taken finds nothing to do, and holds this alive itself.
+struct SharedRun {
+    SharedRun(std::size_t blocks, const std::function<void(std::size_t, std::size_t)>& work)
+        : blocks(blocks), chunks((blocks + kChunkBlocks - 1) / kChunkBlocks), queue(chunks), work(&work)
+    {
+    }
+
+    // Works on chunks as worker t until none is left. `work` is reached only
+    // while a chunk is held, and the call does not return before every
+    // chunk is finished.
+    void Drain(int t, const std::function<void()>& afterChunk = {})
+    {
+        std::size_t chunk = 0;
+        while (queue.Take(t, chunk)) {
+            const std::size_t first = chunk * kChunkBlocks;
+            (*work)(first, std::min(kChunkBlocks, blocks - first));
+            if (afterChunk)
+                afterChunk();
+        }
+    }
+
+    const std::size_t blocks;
+    const std::size_t chunks;
+    ChunkQueue queue;
+    const std::function<void(std::size_t, std::size_t)>* work;
 };
 
 // Helper threads outlive a call: starting them costs more than a chunk.
@@ -71,43 +98,27 @@ void RunBlocksInParallel(std::size_t blocks, int threads,
                          const std::function<void(std::size_t first, std::size_t count)>& work,
                          const std::function<void(std::size_t completedBlocks)>& done)
 {
-    const std::size_t chunks = (blocks + kChunkBlocks - 1) / kChunkBlocks;
+    const auto run = std::make_shared<SharedRun>(blocks, work);
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = static_cast<int>(std::min<std::size_t>({std::size_t(threads), std::size_t(kMaxThreads), chunks}));
+    const int workers =
+        static_cast<int>(std::min<std::size_t>({std::size_t(threads), std::size_t(kMaxThreads), run->chunks}));
 
-    ChunkQueue queue(chunks, workers);
-    const auto runChunk = [&](std::size_t chunk) {
-        const std::size_t first = chunk * kChunkBlocks;
-        work(first, std::min(kChunkBlocks, blocks - first));
-    };
-    const auto report = [&] { done(std::min(blocks, queue.CompletedChunks() * kChunkBlocks)); };
-
-    QSemaphore finished;
-    int started = 0;
+    const auto report = [&] { done(std::min(blocks, run->queue.CompletedChunks() * kChunkBlocks)); };
     for (int t = 1; t < workers; ++t) {
-        const bool ok = HelperPool().tryStart([&queue, &runChunk, &finished, t] {
-            std::size_t chunk = 0;
-            while (queue.Take(t, chunk))
-                runChunk(chunk);
-            finished.release();
-        });
-        if (ok)
-            ++started;
-        else
-            queue.Retire(t);  // the pool is busy: the others take its chunks
+        try {
+            // Refused when the pool is busy: the others take its chunks.
+            HelperPool().tryStart([run, t] { run->Drain(t); });
+        } catch (const std::bad_alloc&) {
+            break;  // no memory for another helper: the ones started share the work
+        }
     }
-    std::size_t chunk = 0;
-    while (queue.Take(0, chunk)) {
-        runChunk(chunk);
-        report();
-    }
-    while (queue.CompletedChunks() < chunks) {
+    run->Drain(0, report);
+    while (run->queue.CompletedChunks() < run->chunks) {
         report();
         std::this_thread::yield();
     }
     report();
-    finished.acquire(started);
 }
 
 }  // namespace qw

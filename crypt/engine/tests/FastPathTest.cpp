@@ -4,9 +4,15 @@
 #include "crypt/engine/CipherEngine.h"
 #include "crypt/engine/TableCipher.h"
 
+#include "MemoryLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +138,35 @@ TEST(FastPath, ThreadsSplitLargeBuffersAndProgressStaysInOrderOnTheCaller)
         engine.Transform(output, key, back, CipherDirection::Decrypt);
         ASSERT_EQ(back, padded);
     }
+}
+
+// Under a memory limit that leaves no room for another thread's stack, no
+// helper thread starts (and the pool says nothing of it): the caller then
+// does every chunk itself. A child process of its own, which an alarm ends
+// should the transform wait for a helper that never comes.
+TEST(FastPathDeathTest, HelpersThatCannotStartLeaveTheWorkToTheCaller)
+{
+    if (!kMemoryCanBeLimited)
+        GTEST_SKIP() << "memory limits cannot be tried under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QRandomGenerator random(7);
+            const QByteArray plain = RandomBytes(random, 16 * 65536);
+            const qw::CipherKey key = RandomKey(random);
+            const QByteArray expected = ByTables(plain, key, CipherDirection::Encrypt);
+            qw::CipherEngine engine;
+            engine.Data_Initializing();
+            engine.SetThreadCount(8);
+            QByteArray input = plain;
+            QByteArray output(plain.size(), '\0');  // only the threads lack room
+            alarm(60);
+            if (!LimitMemory(MemoryLimit::AddressSpace, 2 << 20))
+                std::_Exit(2);
+            engine.Transform(input, key, output, CipherDirection::Encrypt);
+            std::_Exit(output == expected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
