@@ -12,11 +12,16 @@
 #include "common/TextCharacters.h"
 #include "crypt/Module1.h"
 #include "crypt/engine/LargeFile.h"
+#include "platform/AvailableMemory.h"
 #include "platform/TextFile.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
+
+#include <algorithm>
+#include <new>
 
 namespace qw {
 
@@ -33,6 +38,9 @@ void Switch(QPushButton* button) { button->setEnabled(!button->isEnabled()); }
 
 void Fail(QWidget* parent, const QString& text) { ShowMessage(parent, text, NoticeTitle, MsgIcon::Critical); }
 void Notify(QWidget* parent, const QString& text) { ShowMessage(parent, text, NoticeTitle, MsgIcon::Information); }
+
+// The engine fills the last block with zero bytes.
+qint64 WholeBlocks(qint64 size) { return (size / 8 + (size % 8 != 0)) * 8; }
 
 }  // namespace
 
@@ -136,7 +144,8 @@ bool RAZEDI_Main::eventFilter(QObject* watched, QEvent* event)
 }
 
 // A file that cannot be read (gone, no access, no regular file) is refused
-// like a cancelled dialog, and nothing changes.
+// like a cancelled dialog, and nothing changes. So is one that the memory
+// left could not hold together with its result: reading it would end QW.
 void RAZEDI_Main::ReadFile(const Side& side)
 {
     const QString path = FileDialogs().Ask(
@@ -145,7 +154,7 @@ void RAZEDI_Main::ReadFile(const Side& side)
         Fail(this, side.openFailure);
         return;
     }
-    FileBytes file = ReadLargeFile(path);
+    FileBytes file = HasRoomToTransform(QFileInfo(path).size()) ? ReadLargeFile(path) : FileBytes{};
     if (file.status != ReadStatus::Ok || file.bytes.isEmpty()) {
         Fail(this, side.openFailure);
         return;
@@ -157,9 +166,10 @@ void RAZEDI_Main::ReadFile(const Side& side)
     Switch(side.open);
 }
 
+// The result of a transform on the other side stays until a transform
+// replaces it: the engine sizes OutputBytes when it runs.
 void RAZEDI_Main::OpenPasswordFrame(const Side& side)
 {
-    OutputBytes = QByteArray(InputBytes.size(), Qt::Uninitialized);
     Module1().CurPassword.clear();
     side.abandon->setEnabled(true);
     ShowPasswordFrame(side.frame, true);
@@ -205,7 +215,8 @@ void RAZEDI_Main::Command1_Click()
     }
     Module1().CurPassword = password;
     ui_->Command2->setEnabled(false);
-    Encrypt();
+    if (!RunTransform(encryption_, &RAZEDI_Main::Encrypt))
+        return;
     Notify(this, kEncryptedText);
     Switch(ui_->Mi_Save);
     Switch(ui_->Btn_Encrypting);
@@ -223,13 +234,43 @@ void RAZEDI_Main::De_Pass_In_Click()
     }
     Module1().CurPassword = password;
     ui_->De_Abandon->setEnabled(false);
-    Decrypt();
+    if (!RunTransform(decryption_, &RAZEDI_Main::Decrypt))
+        return;
     Notify(this, kDecryptedText);
     ui_->De_PassTxt->clear();
     ShowPasswordFrame(ui_->Frame6, false);
     Switch(ui_->Ming_Save);
     ui_->Ming_Save->setFocus();
     Switch(ui_->Btn_DeEncrypting);
+}
+
+qint64 RAZEDI_Main::ResultRoomNeeded(qint64 size) const
+{
+    return std::max<qint64>(0, WholeBlocks(size) - OutputBytes.size());
+}
+
+bool RAZEDI_Main::HasRoomToTransform(qint64 size) const
+{
+    const qint64 available = AvailableMemory();
+    return size <= available && WholeBlocks(size) <= available - ResultRoomNeeded(size);
+}
+
+// Without the memory for its result a transform is not run: the side goes
+// back to its first step with its read failure message, as if the file had
+// been too large to read, and the result held so far stays as it was.
+bool RAZEDI_Main::RunTransform(const Side& side, void (RAZEDI_Main::*transform)())
+{
+    if (ResultRoomNeeded(InputBytes.size()) <= AvailableMemory()) {
+        try {
+            (this->*transform)();
+            return true;
+        } catch (const std::bad_alloc&) {
+            // refused below, like a result that could not have fitted
+        }
+    }
+    Fail(this, side.openFailure);
+    Abandon(side);
+    return false;
 }
 
 // 64-bit mode: one pass keyed on the password's first 8 bytes. 128-bit mode:

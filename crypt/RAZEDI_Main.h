@@ -59,6 +59,12 @@ private:
     void SaveResult(const Side& side);
     void RefusePassword(const QString& text, QLineEdit* box);
     int MinimumPasswordLength() const;
+    // Bytes that a transform of `size` input bytes needs beyond the result
+    // buffer already held.
+    qint64 ResultRoomNeeded(qint64 size) const;
+    // Room for a file of `size` bytes and for the result of its transform.
+    bool HasRoomToTransform(qint64 size) const;
+    [[nodiscard]] bool RunTransform(const Side& side, void (RAZEDI_Main::*transform)());
     void Encrypt();
     void Decrypt();
 

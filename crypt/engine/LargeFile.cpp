@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -46,7 +47,12 @@ FileBytes ReadLargeFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {ReadStatus::Failed, {}};
     const qint64 size = file.size();
-    QByteArray bytes = NewLargeBuffer(size);
+    QByteArray bytes;
+    try {
+        bytes = NewLargeBuffer(size);
+    } catch (const std::bad_alloc&) {
+        return {ReadStatus::Failed, {}};
+    }
     const int fd = file.handle();
 
     const qint64 slices = (size + kSliceBytes - 1) / kSliceBytes;

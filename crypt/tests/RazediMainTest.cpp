@@ -7,6 +7,7 @@
 #include "crypt/engine/CipherEngine.h"
 #include "platform/TextFile.h"
 #include "KeyboardRuleCheck.h"
+#include "MemoryLimit.h"
 #include "TestHome.h"
 #include "TmpfsMount.h"
 
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +113,14 @@ protected:
         file.write(bytes);
         return path;
     }
+    // A file of `size` bytes that takes no room on the disk; empty when the
+    // file system cannot hold it.
+    QString SparseFile(const QString& name, qint64 size)
+    {
+        const QString path = home.file(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(size) ? path : QString();
+    }
     static QByteArray ReadBack(const QString& path)
     {
         QFile file(path);
@@ -157,6 +168,15 @@ protected:
         SubmitDecryption(dialog.get(), password);
         SaveTo(dialog.get(), kDecryption, home.file("plain.out"));
         return ReadBack(home.file("plain.out"));
+    }
+
+    // Ends a death test's child: what it saw, then its verdict.
+    [[noreturn]] void ExitChild(bool ok)
+    {
+        for (const MessageBoxRecord& box : boxes.shown)
+            std::fprintf(stderr, "shown: %s\n", qPrintable(box.text));
+        QDir(home.root()).removeRecursively();
+        std::_Exit(ok ? 0 : 1);
     }
 
     TestHome home;
@@ -434,6 +454,11 @@ TEST_F(RazediMainTest, AFileThatCannotBeReadIsRefusedAndChangesNothing)
         {"folder", home.file("folder")},
         {"fifo", fifo},
     };
+    // Larger than any machine's memory, without taking room on the disk.
+    if (const QString huge = SparseFile("huge.bin", qint64{8} << 40); !huge.isEmpty())
+        cases.append({"larger than memory", huge});
+    else
+        std::printf("no sparse file of 8 TiB here: the larger-than-memory case is left out\n");
     if (geteuid() != 0) {
         const QString locked = WriteFile("locked.bin", "secret");
         QFile::setPermissions(locked, QFileDevice::Permissions());
@@ -666,6 +691,113 @@ TEST_F(RazediMainTest, EveryPassReportsItsRangeAndEachBlockInOrder)
         SaveTo(d, *c.side, home.file("out"));
         EXPECT_EQ(bar->value(), 0);
     }
+}
+
+// Opening a password frame sizes nothing: the other side's unsaved result
+// stays whole, and its save writes exactly that result.
+TEST_F(RazediMainTest, AnAbandonedFrameKeepsTheOtherSidesResult)
+{
+    qw::CipherEngine engine;
+    engine.Data_Initializing();
+    const QByteArray first = "the result of this file waits to be saved";
+    for (const SideNames* done : {&kEncryption, &kDecryption}) {
+        const SideNames& other = done == &kEncryption ? kDecryption : kEncryption;
+        QByteArray input = first;
+        QByteArray expected;
+        if (done == &kEncryption)
+            engine.Data_Encrypting(input, QStringLiteral("abcdefgh"), expected);
+        else
+            engine.Data_DeEncrypting(input, QStringLiteral("abcdefgh"), expected);
+        // The same size as the first file, and a larger one.
+        for (const qsizetype secondSize : {first.size(), qsizetype(5000)}) {
+            SCOPED_TRACE(done->frame + std::to_string(secondSize));
+            auto dialog = Open(Mode::Bits64);
+            QWidget* d = dialog.get();
+            ReadInto(d, *done, WriteFile("first.bin", first));
+            if (done == &kEncryption)
+                SubmitEncryption(d, "abcdefgh", "abcdefgh");
+            else
+                SubmitDecryption(d, "abcdefgh");
+            ReadInto(d, other, WriteFile("second.bin", QByteArray(secondSize, 'z')));
+            Click(d, other.transform);
+            Click(d, other.abandon);
+            ASSERT_EQ(StateOf(d, *done), "result ready");
+            SaveTo(d, *done, home.file("saved.bin"));
+            EXPECT_EQ(ReadBack(home.file("saved.bin")), expected);
+        }
+    }
+}
+
+// A machine short of memory, played by a child process whose address space
+// is limited to what it maps plus a little. Each child reports by its exit
+// code, after removing its own temporary folder.
+using RazediMainDeathTest = RazediMainTest;
+
+constexpr qint64 kMiB = qint64{1} << 20;
+
+TEST_F(RazediMainDeathTest, AFileThatMemoryCannotHoldWithItsResultIsNotRead)
+{
+    if (!kMemoryCanBeLimited)
+        GTEST_SKIP() << "memory limits cannot be tried under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        const SideNames* side;
+        qint64 size;
+        const char* refusal;
+    };
+    // 128 MiB are left: the first file does not fit at all, the second fits
+    // but its result would not fit beside it.
+    const Case cases[] = {
+        {"larger than the memory left", &kEncryption, 256 * kMiB, "没有成功打开明文文件"},
+        {"no room for its result", &kDecryption, 96 * kMiB, "没有成功打开密文文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                const QString path = SparseFile("big.bin", c.size);
+                auto dialog = Open(Mode::Bits64);
+                if (path.isEmpty() || !LimitMemory(MemoryLimit::AddressSpace, 128 * kMiB))
+                    ExitChild(false);
+                ReadInto(dialog.get(), *c.side, path);
+                ExitChild(boxes.shown == QList<MessageBoxRecord>({Critical(c.refusal)}) &&
+                          StateOf(dialog.get(), *c.side) == "idle");
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST_F(RazediMainDeathTest, ATransformWithoutRoomForItsResultSendsTheSideBack)
+{
+    if (!kMemoryCanBeLimited)
+        GTEST_SKIP() << "memory limits cannot be tried under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto dialog = Open(Mode::Bits64);
+            QWidget* d = dialog.get();
+            const QByteArray small = "a result that waits to be saved";
+            ReadInto(d, kDecryption, WriteFile("small.des", small));
+            SubmitDecryption(d, "abcdefgh");
+            const QString big = SparseFile("big.bin", 32 * kMiB);
+            ReadInto(d, kEncryption, big);
+            // Memory runs short after the read.
+            if (big.isEmpty() || !LimitMemory(MemoryLimit::AddressSpace, 8 * kMiB))
+                ExitChild(false);
+            boxes.shown.clear();
+            SubmitEncryption(d, "abcdefgh", "abcdefgh");
+            const bool refused = boxes.shown == QList<MessageBoxRecord>({Critical("没有成功打开明文文件")}) &&
+                                 StateOf(d, kEncryption) == "idle";
+            SaveTo(d, kDecryption, home.file("plain.out"));
+            qw::CipherEngine engine;
+            engine.Data_Initializing();
+            QByteArray input = small;
+            QByteArray expected;
+            engine.Data_DeEncrypting(input, QStringLiteral("abcdefgh"), expected);
+            ExitChild(refused && ReadBack(home.file("plain.out")) == expected);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
