@@ -136,7 +136,7 @@ void KvtIHSFrm::MyOpenMing_Click()
         ShowMessage(this, SecretNotImportedText, ShortNoticeTitle, MsgIcon::Critical);
         return;
     }
-    module_.FileExt = SecretFileExtension(path);
+    module_.HidingFileExt = SecretFileExtension(path);
     module_.SecretFile = std::move(secret);
     ShowMessage(this, SecretImportedText, ToolNoticeTitleJoined, MsgIcon::Information);
     ui_->SelectPic->setEnabled(true);
@@ -320,7 +320,7 @@ void KvtIHSFrm::De_Abandon_Click()
 
 void KvtIHSFrm::Ming_Save_Click()
 {
-    const QString& ext = module_.FileExt;
+    const QString& ext = module_.ExtractionFileExt;
     const QString filter = QStringLiteral("DES密文（*.") + ext + QStringLiteral("）|*.") + ext;
     if (!SaveWorkingFile(QStringLiteral("保存所提取的秘密信息文件"), filter))
         return;
@@ -339,7 +339,8 @@ void KvtIHSFrm::GoOrigi_Click()
     ui_->PassTxt_0->clear();
     ui_->PassTxt_1->clear();
     module_.PassText.clear();
-    module_.FileExt.clear();
+    module_.HidingFileExt.clear();
+    module_.ExtractionFileExt.clear();
     module_.MarkFound = false;
     module_.PassMatched = false;
     module_.HideDone = false;

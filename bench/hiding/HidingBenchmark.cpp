@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     const long peakBefore = peakKiB();
     qw::MIHS module;
     module.WorkFolder = dir.path();
-    module.FileExt = QStringLiteral("bin ");
+    module.HidingFileExt = QStringLiteral("bin ");
     module.PassText = QStringLiteral("secret");
     Silent ui;
     const auto runCp = [&] { return QProcess::execute(QStringLiteral("cp"), {carrier, copy}) == 0; };

@@ -205,7 +205,7 @@ HideOutcome HideInBitmap(MIHS& module, HideInteraction& ui)
     if (!readExactly(*carrier, chunk.data(), geometry->chunkBytes))
         return HideOutcome::TooSmall;
     const EmbedHeaderBytes header =
-        BuildEmbedHeader(static_cast<std::uint32_t>(length), module.FileExt, module.PassText);
+        BuildEmbedHeader(static_cast<std::uint32_t>(length), module.HidingFileExt, module.PassText);
     EmbedBytes(chunk, header, geometry->bitsPerByte);
     if (!writeAll(*out, chunk.data(), geometry->chunkBytes))
         return HideOutcome::WriteFailed;
@@ -282,7 +282,7 @@ ExtractOutcome ExtractFromBitmap(MIHS& module, RunProgress& ui)
         return ExtractOutcome::WriteFailed;
 
     module.PassMatched = true;
-    module.FileExt = FromAnsi(header.extension);
+    module.ExtractionFileExt = FromAnsi(header.extension);
     module.ExtractionPicture.reset();
     return ExtractOutcome::Extracted;
 }

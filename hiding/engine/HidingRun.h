@@ -38,12 +38,13 @@ enum class ExtractOutcome {
 };
 
 // Hides the secret file in the hiding side's picture under the module's
-// PassText and FileExt, and leaves the result picture in KvtTemp.tmp. On a
+// PassText and HidingFileExt, and leaves the result picture in KvtTemp.tmp. On a
 // refusal both files stay open and KvtTemp.tmp is untouched.
 HideOutcome HideInBitmap(MIHS& module, HideInteraction& ui);
 
 // Looks for hidden data in the extraction side's picture and takes it out
-// into KvtTemp.tmp when the password field matches.
+// into KvtTemp.tmp when the password field matches; ExtractionFileExt then
+// holds the extension the header carries.
 ExtractOutcome ExtractFromBitmap(MIHS& module, RunProgress& ui);
 
 }  // namespace qw

@@ -55,7 +55,7 @@ protected:
     {
         module.HidingPicture = OpenChosenFile(put(QStringLiteral("carrier.bmp"), carrier));
         module.SecretFile = OpenChosenFile(put(QStringLiteral("report.txt"), secret));
-        module.FileExt = QStringLiteral("txt ");
+        module.HidingFileExt = QStringLiteral("txt ");
         module.PassText = password;
         module.HideDone = false;
         return HideInBitmap(module, ui);
@@ -137,11 +137,10 @@ TEST_F(HidingRunTest, RoundTripsEveryDepthUpToItsCapacity)
             expectOnlyLowBitsChanged(carrier, picture, pixelOffsetOf(carrier), c.bitsPerByte);
 
             openPicture(picture);
-            module.FileExt.clear();
             ASSERT_EQ(extract(), ExtractOutcome::Extracted);
             EXPECT_TRUE(module.MarkFound && module.PassMatched);
             EXPECT_EQ(result(), secret);
-            EXPECT_EQ(module.FileExt, QStringLiteral("txt "));
+            EXPECT_EQ(module.ExtractionFileExt, QStringLiteral("txt "));
             EXPECT_FALSE(module.ExtractionPicture) << "file 1 is closed";
         }
         EXPECT_EQ(hide(carrier, PatternBytes(c.largestSecret + 1)), HideOutcome::TooSmall);

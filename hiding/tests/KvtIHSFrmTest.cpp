@@ -116,6 +116,12 @@ protected:
         click("Command1");
     }
 
+    // The offered extension of the extracted file's save, in its filter.
+    static QString extractedFilter(const char* ext)
+    {
+        return QStringLiteral("DES密文（*.%1）|*.%1").arg(QString::fromLatin1(ext));
+    }
+
     TestHome home;
     MIHS module;
     ScriptedMessageBoxes boxes;
@@ -178,7 +184,7 @@ TEST_F(KvtIHSFrmTest, HidesSavesAndExtractsWithEveryMessage)
     EXPECT_EQ(lastBox(), (MessageBoxRecord{QStringLiteral("秘密信息文件已经被成功读入！"), kJoined, MsgIcon::Information}));
     EXPECT_EQ(hidingState(), kSecretRead);
     if (!home.root().contains(QLatin1Char('.'))) {
-        EXPECT_EQ(module.FileExt, QStringLiteral("txt "));
+        EXPECT_EQ(module.HidingFileExt, QStringLiteral("txt "));
     }
 
     click("SelectPic", put(QStringLiteral("fake.bmp"), "MB not a bitmap"));
@@ -508,7 +514,7 @@ TEST_F(KvtIHSFrmTest, ResetBringsBothSidesBackAndEmptiesTheWorkingFiles)
     EXPECT_EQ(extractionState(), kExtractionIdle);
     EXPECT_EQ(ReadAll(WorkingResultPath(module.WorkFolder)), QByteArrayLiteral("\r\n"));
     EXPECT_EQ(ReadAll(WorkingPasswordPath(module.WorkFolder)), QByteArrayLiteral("\r\n"));
-    EXPECT_TRUE(module.PassText.isEmpty() && module.FileExt.isEmpty());
+    EXPECT_TRUE(module.PassText.isEmpty() && module.HidingFileExt.isEmpty() && module.ExtractionFileExt.isEmpty());
     EXPECT_FALSE(module.HideDone || module.MarkFound || module.PassMatched);
     EXPECT_FALSE(module.HidingPicture || module.ExtractionPicture || module.SecretFile);
     EXPECT_EQ(control<QProgressBar>("PBar1")->value(), 0);
@@ -555,6 +561,45 @@ TEST_F(KvtIHSFrmTest, WorkingFileThatCannotBeWrittenIsReportedAndTheStepStays)
     box("PassTxt_1")->setText(QStringLiteral("secret"));
     click("Command1");
     EXPECT_EQ(hidingState(), kHidingResult);
+}
+
+// An extraction between importing a secret and hiding it changes neither
+// the extension the hiding stores nor the one the extraction's save offers.
+TEST_F(KvtIHSFrmTest, EachSideKeepsItsOwnExtension)
+{
+    if (home.root().contains(QLatin1Char('.')))
+        GTEST_SKIP() << "the extension begins at the first dot of the path, here in " << qPrintable(home.root());
+    const QString carrier = put(QStringLiteral("carrier.bmp"), MakeBitmap({24, 64, 32}));
+    hideThroughDialog(put(QStringLiteral("docs/photo.jpg"), PatternBytes(200, 3)), carrier, QStringLiteral("secret"));
+    click("Mi_Save", home.file(QStringLiteral("jpg.bmp")));
+
+    click("MyOpenMing", put(QStringLiteral("docs/report.txt"), PatternBytes(300, 4)));
+    click("MyOpenMi", home.file(QStringLiteral("jpg.bmp")));
+    click("Btn_Extracting");
+    box("De_PassTxt")->setText(QStringLiteral("secret"));
+    click("De_Pass_In");
+    ASSERT_EQ(extractionState(), kExtractionResult);
+
+    click("SelectPic", carrier);
+    click("BeginHidingBtn");
+    box("PassTxt_0")->setText(QStringLiteral("secret"));
+    box("PassTxt_1")->setText(QStringLiteral("secret"));
+    click("Command1");
+    ASSERT_EQ(hidingState(), kHidingResult);
+    click("Mi_Save", home.file(QStringLiteral("txt.bmp")));
+
+    // A secret imported before the extracted file is saved.
+    click("MyOpenMing", put(QStringLiteral("docs/notes.doc"), "notes"));
+    click("Ming_Save", home.file(QStringLiteral("docs/out")));
+    EXPECT_EQ(dialogs.asked.last().filter.toStdString(), extractedFilter("jpg ").toStdString());
+
+    click("MyOpenMi", home.file(QStringLiteral("txt.bmp")));
+    click("Btn_Extracting");
+    box("De_PassTxt")->setText(QStringLiteral("secret"));
+    click("De_Pass_In");
+    click("Ming_Save", home.file(QStringLiteral("docs/out")));
+    EXPECT_EQ(dialogs.asked.last().filter.toStdString(), extractedFilter("txt ").toStdString());
+    EXPECT_EQ(ReadAll(home.file(QStringLiteral("docs/out"))), PatternBytes(300, 4));
 }
 
 TEST(ClassIHS, ShowMyFormShowsTheDialogModallyAndReturnsEmpty)

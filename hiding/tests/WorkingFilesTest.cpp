@@ -98,7 +98,7 @@ protected:
         WriteAll(secret, "a secret");
         module.HidingPicture = OpenChosenFile(carrier);
         module.SecretFile = OpenChosenFile(secret);
-        module.FileExt = QStringLiteral("txt ");
+        module.HidingFileExt = QStringLiteral("txt ");
         module.PassText = QStringLiteral("secret");
         module.HideDone = false;
         SilentRun ui;
