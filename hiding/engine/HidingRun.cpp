@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace qw {
@@ -74,73 +75,93 @@ struct Layout {
     }
 };
 
+// The carrier bytes at the start of chunk 1 that carry the header.
+std::int64_t headerCarrierBytes(const ChunkGeometry& geometry)
+{
+    return std::int64_t{kEmbedHeaderSize} * (8 / geometry.bitsPerByte);
+}
+
 Layout layoutFor(std::int64_t pixelOffset, const ChunkGeometry& geometry, std::int64_t length)
 {
     return Layout{pixelOffset, geometry, length / geometry.payloadBytes, length % geometry.payloadBytes};
 }
 
 
-// Embeds the secret's bytes, chunk after chunk, from the data start on.
+// The data chunks follow each other without a gap, and each carries P data
+// bytes in exactly its C = P * u carrier bytes: the secret's L bytes lie in
+// one run of L * u carrier bytes from the data start on. The run is streamed
+// in blocks whatever the chunk size, which a picture's width field sets.
+// After each block the count of full data chunks done is reported.
+class DataRun {
+public:
+    DataRun(const Layout& layout, std::int64_t blockBytes)
+        : layout_(layout),
+          blockData_(std::max<std::int64_t>(1, blockBytes / layout.u())),
+          length_(layout.fullChunks * layout.geometry.payloadBytes + layout.remainder),
+          carrier_(static_cast<std::size_t>(std::min(length_, blockData_) * layout.u())),
+          data_(static_cast<std::size_t>(std::min(length_, blockData_)))
+    {
+    }
+
+    // The next block: how many data bytes it carries (0 at the end).
+    std::int64_t Next() const { return std::min(blockData_, length_ - done_); }
+    std::span<std::uint8_t> Carrier(std::int64_t count) { return {carrier_.data(), std::size_t(count * layout_.u())}; }
+    std::span<std::uint8_t> Data(std::int64_t count) { return {data_.data(), std::size_t(count)}; }
+
+    void Done(std::int64_t count, RunProgress& ui)
+    {
+        done_ += count;
+        const std::int64_t fullChunks = std::min(layout_.fullChunks, done_ / layout_.geometry.payloadBytes);
+        while (reported_ < fullChunks)
+            ui.SetProgressValue(++reported_);
+    }
+
+    // Carrier bytes of a last, partial chunk that carry no data.
+    std::int64_t UnusedTail() const
+    {
+        return layout_.remainder > 0 ? layout_.geometry.chunkBytes - layout_.remainder * layout_.u() : 0;
+    }
+
+private:
+    const Layout& layout_;
+    const std::int64_t blockData_;
+    const std::int64_t length_;
+    Bytes carrier_;
+    Bytes data_;
+    std::int64_t done_ = 0;
+    std::int64_t reported_ = 0;
+};
+
 StreamResult embedData(QIODevice& carrier, QIODevice& secret, QIODevice& out, const Layout& layout,
                        RunProgress& ui)
 {
-    const std::int64_t c = layout.geometry.chunkBytes;
-    const std::int64_t p = layout.geometry.payloadBytes;
-    const int n = layout.geometry.bitsPerByte;
-    const std::int64_t chunksPerBlock = std::max<std::int64_t>(1, kHidingBlockBytes / c);
-    Bytes chunks(static_cast<std::size_t>(chunksPerBlock * c));
-    Bytes data(static_cast<std::size_t>(chunksPerBlock * p));
-    for (std::int64_t done = 0; done < layout.fullChunks;) {
-        const std::int64_t count = std::min(chunksPerBlock, layout.fullChunks - done);
-        if (!readExactly(carrier, chunks.data(), count * c) || !readExactly(secret, data.data(), count * p))
+    DataRun run(layout, kHidingBlockBytes);
+    for (std::int64_t count; (count = run.Next()) > 0;) {
+        const auto chunks = run.Carrier(count);
+        const auto data = run.Data(count);
+        if (!readExactly(carrier, chunks.data(), std::int64_t(chunks.size())) ||
+            !readExactly(secret, data.data(), count))
             return StreamResult::ReadFailed;
-        for (std::int64_t k = 0; k < count; ++k)
-            EmbedBytes(std::span(chunks.data() + k * c, c), std::span(data.data() + k * p, p), n);
-        if (!writeAll(out, chunks.data(), count * c))
+        EmbedBytes(chunks, data, layout.geometry.bitsPerByte);
+        if (!writeAll(out, chunks.data(), std::int64_t(chunks.size())))
             return StreamResult::WriteFailed;
-        for (std::int64_t k = 1; k <= count; ++k)
-            ui.SetProgressValue(done + k);
-        done += count;
+        run.Done(count, ui);
     }
-    if (layout.remainder > 0) {
-        const std::int64_t r = layout.remainder;
-        if (!readExactly(carrier, chunks.data(), c) || !readExactly(secret, data.data(), r))
-            return StreamResult::ReadFailed;
-        EmbedBytes(std::span(chunks.data(), r * layout.u()), std::span(data.data(), r), n);
-        if (!writeAll(out, chunks.data(), c))
-            return StreamResult::WriteFailed;
-    }
-    return StreamResult::Ok;
+    return copyBytes(carrier, out, run.UnusedTail());
 }
 
-// Takes the hidden bytes out, chunk after chunk, from the data start on.
 StreamResult extractData(QIODevice& picture, QIODevice& out, const Layout& layout, RunProgress& ui)
 {
-    const std::int64_t c = layout.geometry.chunkBytes;
-    const std::int64_t p = layout.geometry.payloadBytes;
-    const int n = layout.geometry.bitsPerByte;
-    const std::int64_t chunksPerBlock = std::max<std::int64_t>(1, kBlockBytes / c);
-    Bytes chunks(static_cast<std::size_t>(chunksPerBlock * c));
-    Bytes data(static_cast<std::size_t>(chunksPerBlock * p));
-    for (std::int64_t done = 0; done < layout.fullChunks;) {
-        const std::int64_t count = std::min(chunksPerBlock, layout.fullChunks - done);
-        if (!readExactly(picture, chunks.data(), count * c))
+    DataRun run(layout, kBlockBytes);
+    for (std::int64_t count; (count = run.Next()) > 0;) {
+        const auto chunks = run.Carrier(count);
+        const auto data = run.Data(count);
+        if (!readExactly(picture, chunks.data(), std::int64_t(chunks.size())))
             return StreamResult::ReadFailed;
-        for (std::int64_t k = 0; k < count; ++k)
-            ExtractBytes(std::span(chunks.data() + k * c, c), std::span(data.data() + k * p, p), n);
-        if (!writeAll(out, data.data(), count * p))
+        ExtractBytes(chunks, data, layout.geometry.bitsPerByte);
+        if (!writeAll(out, data.data(), count))
             return StreamResult::WriteFailed;
-        for (std::int64_t k = 1; k <= count; ++k)
-            ui.SetProgressValue(done + k);
-        done += count;
-    }
-    if (layout.remainder > 0) {
-        const std::int64_t r = layout.remainder;
-        if (!readExactly(picture, chunks.data(), r * layout.u()))
-            return StreamResult::ReadFailed;
-        ExtractBytes(std::span(chunks.data(), r * layout.u()), std::span(data.data(), r), n);
-        if (!writeAll(out, data.data(), r))
-            return StreamResult::WriteFailed;
+        run.Done(count, ui);
     }
     return StreamResult::Ok;
 }
@@ -201,15 +222,18 @@ HideOutcome HideInBitmap(MIHS& module, HideInteraction& ui)
     if (const StreamResult copied = copyBytes(*carrier, *out, fields->pixelOffset); copied != StreamResult::Ok)
         return hideOutcomeOf(copied);
 
-    Bytes chunk(static_cast<std::size_t>(geometry->chunkBytes));
-    if (!readExactly(*carrier, chunk.data(), geometry->chunkBytes))
+    // Chunk 1: the header in its first bytes, the rest unchanged.
+    Bytes head(static_cast<std::size_t>(headerCarrierBytes(*geometry)));
+    if (!readExactly(*carrier, head.data(), std::int64_t(head.size())))
         return HideOutcome::TooSmall;
     const EmbedHeaderBytes header =
         BuildEmbedHeader(static_cast<std::uint32_t>(length), module.HidingFileExt, module.PassText);
-    EmbedBytes(chunk, header, geometry->bitsPerByte);
-    if (!writeAll(*out, chunk.data(), geometry->chunkBytes))
+    EmbedBytes(head, header, geometry->bitsPerByte);
+    if (!writeAll(*out, head.data(), std::int64_t(head.size())))
         return HideOutcome::WriteFailed;
-    chunk = Bytes();
+    if (const StreamResult copied = copyBytes(*carrier, *out, geometry->chunkBytes - std::int64_t(head.size()));
+        copied != StreamResult::Ok)
+        return hideOutcomeOf(copied);
 
     ui.SetProgressRange(static_cast<double>(length) / static_cast<double>(geometry->payloadBytes));
     if (const StreamResult embedded = embedData(*carrier, *secret, *out, layout, ui); embedded != StreamResult::Ok)
@@ -245,12 +269,11 @@ ExtractOutcome ExtractFromBitmap(MIHS& module, RunProgress& ui)
     if (fields->pixelOffset + geometry->chunkBytes > picture->size())
         return ExtractOutcome::NoHiddenData;
 
-    Bytes chunk(static_cast<std::size_t>(geometry->chunkBytes));
-    if (!picture->seek(fields->pixelOffset) || !readExactly(*picture, chunk.data(), geometry->chunkBytes))
+    Bytes head(static_cast<std::size_t>(headerCarrierBytes(*geometry)));
+    if (!picture->seek(fields->pixelOffset) || !readExactly(*picture, head.data(), std::int64_t(head.size())))
         return ExtractOutcome::NoHiddenData;
     EmbedHeaderBytes headerBytes{};
-    ExtractBytes(chunk, headerBytes, geometry->bitsPerByte);
-    chunk = Bytes();
+    ExtractBytes(head, headerBytes, geometry->bitsPerByte);
     if (!RewriteAsLineBreak(WorkingPasswordPath(module.WorkFolder)))
         return ExtractOutcome::WriteFailed;
 

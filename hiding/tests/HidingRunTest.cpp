@@ -118,6 +118,8 @@ const Carrier kCarriers[] = {
     {"24 bpp width 11", [] { return MakeBitmap({24, 11, 40}); }, 4, 17, 17 * 39},
     {"24 bpp width 102", [] { return MakeBitmap({24, 102, 10}); }, 4, 153, 153 * 9},
     {"32 bpp width 5", [] { return MakeBitmap({32, 5, 30}); }, 8, 20, 20 * 29},
+    // Chunks larger than the blocks that a run streams through.
+    {"24 bpp width 100000", [] { return MakeBitmap({24, 100000, 3}); }, 4, 150000, 150000 * 2},
 };
 
 TEST_F(HidingRunTest, RoundTripsEveryDepthUpToItsCapacity)

@@ -2,6 +2,7 @@
 
 #include "BitmapFixtures.h"
 #include "KeyboardRuleCheck.h"
+#include "MemoryLimit.h"
 #include "TestHome.h"
 #include "common/FileDialogService.h"
 #include "common/MessageBoxService.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace qw {
@@ -120,6 +124,16 @@ protected:
     static QString extractedFilter(const char* ext)
     {
         return QStringLiteral("DES密文（*.%1）|*.%1").arg(QString::fromLatin1(ext));
+    }
+
+    // Ends a death test's child: what it saw, then its verdict.
+    [[noreturn]] void exitChild(bool ok)
+    {
+        for (const MessageBoxRecord& shownBox : boxes.shown)
+            std::fprintf(stderr, "shown: %s\n", qPrintable(shownBox.text));
+        form.reset();
+        QDir(home.root()).removeRecursively();
+        std::_Exit(ok ? 0 : 1);
     }
 
     TestHome home;
@@ -600,6 +614,48 @@ TEST_F(KvtIHSFrmTest, EachSideKeepsItsOwnExtension)
     click("Ming_Save", home.file(QStringLiteral("docs/out")));
     EXPECT_EQ(dialogs.asked.last().filter.toStdString(), extractedFilter("txt ").toStdString());
     EXPECT_EQ(ReadAll(home.file(QStringLiteral("docs/out"))), PatternBytes(300, 4));
+}
+
+// A machine short of memory, played by a child process whose address space
+// is limited to what it maps plus a little: a picture whose rows are larger
+// than that is still hidden in and looked through, piece by piece.
+using KvtIHSFrmDeathTest = KvtIHSFrmTest;
+
+TEST_F(KvtIHSFrmDeathTest, PicturesWithRowsLargerThanTheMemoryLeftAreWorkedThrough)
+{
+    if (!kMemoryCanBeLimited)
+        GTEST_SKIP() << "memory limits cannot be tried under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr qint64 kMiB = qint64{1} << 20;
+    // 32 bits per pixel, one row of 32 MiB; the pixels take no room on the disk.
+    const auto widePicture = [this](const QString& name) {
+        QByteArray header = MakeBitmap({32, 8 << 20, 0});
+        PutField(header, 22, 4, 1);
+        const QString path = put(name, header);
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.resize(header.size() + 32 * kMiB) ? path : QString();
+    };
+    for (const bool hiding : {true, false}) {
+        SCOPED_TRACE(hiding ? "hiding" : "extracting");
+        EXPECT_EXIT(
+            {
+                const QString picture = widePicture(QStringLiteral("wide.bmp"));
+                const QString secret = put(QStringLiteral("docs/empty.txt"), QByteArray());
+                if (picture.isEmpty() || !LimitMemory(MemoryLimit::AddressSpace, 16 * kMiB))
+                    exitChild(false);
+                if (hiding) {
+                    hideThroughDialog(secret, picture, QStringLiteral("secret"));
+                    exitChild(hidingState() == kHidingResult &&
+                              QFileInfo(WorkingResultPath(module.WorkFolder)).size() == QFileInfo(picture).size());
+                }
+                click("MyOpenMi", picture);
+                click("Btn_Extracting");
+                box("De_PassTxt")->setText(QStringLiteral("secret"));
+                click("De_Pass_In");
+                exitChild(lastBox().text == QStringLiteral("该图片并未隐藏秘密信息，或隐藏体图片数据遭到破坏！"));
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(ClassIHS, ShowMyFormShowsTheDialogModallyAndReturnsEmpty)
