@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, registers the component libraries in the
-# user's registry hive, and starts QW.
+# Installs what is missing, builds the program folder (no tests, no
+# benchmarks), registers the component libraries in the user's registry hive,
+# and starts QW.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 
 qw_install_packages
-qw_build build
+qw_build build program_folder
 
 shopt -s nullglob
 libraries=(build/bin/QW*.so)

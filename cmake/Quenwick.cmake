@@ -15,6 +15,7 @@ function(qw_component_library name)
   set_target_properties(${name} PROPERTIES PREFIX "" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE qw_component)
   install(TARGETS ${name} LIBRARY DESTINATION ${QW_INSTALL_DIR})
+  set_property(GLOBAL APPEND PROPERTY QW_COMPONENT_LIBRARIES ${name})
 endfunction()
 
 # Each test runs with its own data root, autostart folder and dry-run file, so
@@ -54,7 +55,27 @@ function(qw_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
+# qw_process_gtest(<name> SOURCES ... LIBS ...): starts the program itself,
+# so it needs the program folder and stays out of the sanitizer tree.
+function(qw_process_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QW_TEST_DIR})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} qw_testsupport)
+  add_dependencies(${name} program_folder)
+  _qw_register_test(${name})
+  set_tests_properties(${name} PROPERTIES LABELS process TIMEOUT 300)
+endfunction()
+
 function(qw_finish_test_targets)
   get_property(tests GLOBAL PROPERTY QW_ENGINE_TESTS)
   add_custom_target(engine_tests DEPENDS ${tests})
+endfunction()
+
+# What ./run.sh builds: the program folder without tests and benchmarks (the
+# sounds and the help are laid there when the build is configured).
+function(qw_finish_program_folder)
+  get_property(libraries GLOBAL PROPERTY QW_COMPONENT_LIBRARIES)
+  add_custom_target(program_folder)
+  add_dependencies(program_folder QW QWRMove qwregsvr ${libraries})
 endfunction()

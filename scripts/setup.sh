@@ -25,10 +25,9 @@ qw_install_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# qw_build <build dir> [cmake options...]
+# qw_build <build dir> [target]: the whole build, or only the target given.
 qw_build() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" --parallel "$(nproc)"
+  local dir=$1 target=${2:-all}
+  cmake -S . -B "$dir" -G Ninja
+  cmake --build "$dir" --parallel "$(nproc)" --target "$target"
 }
