@@ -95,7 +95,7 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<
         QString error;
         Module1::StartupDesEngine = CreateInstance<_Class1>(CLSID_Class1, &error);
         if (!Module1::StartupDesEngine)
-            ReportComponentFailure(error);
+            ReportStartupComponentFailure(error);
     }
     if (Module1::StartupDesEngine)
         Module1::StartupDesEngine->Data_Initializing();

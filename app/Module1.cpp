@@ -7,13 +7,16 @@
 #include "common/MessageTitles.h"
 #include "component/ComponentRuntime.h"
 #include "platform/Folders.h"
+#include "platform/SingleInstance.h"
 #include "registry/ClassRegEditInterface.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <memory>
 
 namespace qw {
 
+QString Module1::UnusableHiveMessage;
 QString Module1::MarqueeText;
 QString Module1::EditingLine;
 ComPtr<_Class1> Module1::StartupDesEngine;
@@ -25,6 +28,22 @@ QPointer<MainForm> mainForm;
 QPointer<ShowForm> dayDisplay;
 std::function<QDateTime()> clock;
 std::function<void()> programEnd;
+std::unique_ptr<SingleInstance> instanceLock;
+
+// Step 2 of the start. Without the application information the platform's
+// lock keeps the program single all the same.
+bool AnotherInstanceRuns()
+{
+    if (Module1::AppInfo) {
+        QString title = Module1::ProgramTitle;
+        QString version = Module1::VersionText();
+        Module1::AppInfo->SetAppIdentity(title, version);
+        return Module1::AppInfo->IsAlreadyRunning();
+    }
+    if (!instanceLock)
+        instanceLock = std::make_unique<SingleInstance>(QStringLiteral("QW"));
+    return !instanceLock->TryAcquire();
+}
 
 }  // namespace
 
@@ -34,6 +53,12 @@ void ReportComponentFailure(const QString& error)
                 MsgIcon::Critical);
 }
 
+void ReportStartupComponentFailure(const QString& error)
+{
+    if (Module1::UnusableHiveMessage.isEmpty())
+        ReportComponentFailure(error);
+}
+
 QString Module1::VersionText()
 {
     return QStringLiteral("%1.%2.%3").arg(QW_VERSION_MAJOR).arg(QW_VERSION_MINOR).arg(QW_VERSION_PATCH);
@@ -41,21 +66,18 @@ QString Module1::VersionText()
 
 bool Module1::Main()
 {
-    if (!AppInfo) {
-        QString error;
-        AppInfo = CreateInstance<_AppInfoHelper>(CLSID_AppInfoHelper, &error);
-        if (!AppInfo)
-            ReportComponentFailure(error);
+    QString appInfoError;
+    if (!AppInfo && UnusableHiveMessage.isEmpty())
+        AppInfo = CreateInstance<_AppInfoHelper>(CLSID_AppInfoHelper, &appInfoError);
+    if (AnotherInstanceRuns()) {
+        ShowMessage(nullptr, AlreadyRunningText, NoticeTitle, MsgIcon::Information);
+        return false;
     }
-    if (AppInfo) {
-        QString title = ProgramTitle;
-        QString version = VersionText();
-        AppInfo->SetAppIdentity(title, version);
-        if (AppInfo->IsAlreadyRunning()) {
-            ShowMessage(nullptr, AlreadyRunningText, NoticeTitle, MsgIcon::Information);
-            return false;
-        }
-    }
+    // Told only now, so that a second start is refused without it.
+    if (!UnusableHiveMessage.isEmpty())
+        ShowMessage(nullptr, UnusableHiveMessage, NoticeTitle, MsgIcon::Critical);
+    else if (!AppInfo)
+        ReportComponentFailure(appInfoError);
 
     // Loading the display loads the main window, whose load reports a store it
     // cannot read: filling the display then does not report it a second time.
@@ -110,7 +132,7 @@ void Module1::WriteAutostartValue()
     QString error;
     ComPtr<_ClassRegEdit> registry = CreateInstance<_ClassRegEdit>(CLSID_ClassRegEdit, &error);
     if (!registry) {
-        ReportComponentFailure(error);
+        ReportStartupComponentFailure(error);
         return;
     }
     QString subKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
@@ -139,6 +161,8 @@ void Module1::UnloadAll()
     delete mainForm.data();
     StartupDesEngine = {};
     AppInfo = {};
+    instanceLock.reset();
+    UnusableHiveMessage.clear();
     EditingLine.clear();
     MarqueeText.clear();
 }

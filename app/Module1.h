@@ -60,6 +60,10 @@ public:
     // Unloads every form and releases the module's objects (the end of a run).
     static void UnloadAll();
 
+    // Set before Main when the data root's hive cannot be opened: the message
+    // that says so, which Main shows once; no component can be created then.
+    static QString UnusableHiveMessage;
+
     static QString MarqueeText;
     static QString EditingLine;
     static ComPtr<_Class1> StartupDesEngine;
@@ -68,5 +72,8 @@ public:
 
 // Reports a component that could not be created: the error in a critical box.
 void ReportComponentFailure(const QString& error);
+// The same for the components that every start needs, unless the start has
+// already said that the hive cannot be opened.
+void ReportStartupComponentFailure(const QString& error);
 
 }  // namespace qw

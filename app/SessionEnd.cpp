@@ -16,9 +16,20 @@ SessionEnd::SessionEnd(QObject* parent) : QObject(parent)
     signals_ = new TerminationSignals(this);
     // exit(), not quit(): quit() would close the windows first, and closing
     // the main window runs the exit with its display.
-    connect(signals_, &TerminationSignals::terminationRequested, this, [] { QCoreApplication::exit(0); });
+    connect(signals_, &TerminationSignals::terminationRequested, this, [this] {
+        stopRequested_ = true;
+        QCoreApplication::exit(0);
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SessionEnd::SaveEvents);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) { SaveEvents(); });
+}
+
+int SessionEnd::RunEventLoop()
+{
+    if (!stopRequested_)
+        return QCoreApplication::exec();
+    SaveEvents();
+    return 0;
 }
 
 void SessionEnd::SaveEvents()

@@ -14,10 +14,16 @@ class SessionEnd final : public QObject {
 public:
     explicit SessionEnd(QObject* parent = nullptr);
 
+    // Runs the program's event loop. A stop that came while the start still
+    // showed a message ends the program at once, after the save: that
+    // message's loop took the stop, and the main loop would never see it.
+    int RunEventLoop();
+
 private:
     static void SaveEvents();
 
     TerminationSignals* signals_ = nullptr;
+    bool stopRequested_ = false;
 };
 
 }  // namespace qw

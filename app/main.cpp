@@ -1,3 +1,4 @@
+#include "app/ComponentSetup.h"
 #include "app/MessageLog.h"
 #include "app/Module1.h"
 #include "app/SessionEnd.h"
@@ -33,9 +34,10 @@ int main(int argc, char** argv)
     }
 
     qw::SessionEnd sessionEnd;
+    qw::PrepareComponents();
     if (!qw::Module1::Main())
         return 0;
-    const int status = app.exec();
+    const int status = sessionEnd.RunEventLoop();
     qw::Module1::UnloadAll();
     qw::SetMessageBoxService(nullptr);
     return status;

@@ -90,4 +90,12 @@ std::unique_ptr<ComponentObject> ComponentLibraryBase::DllGetClassObject(const Q
 
 bool ComponentLibraryBase::DllCanUnloadNow() const { return liveObjects_.use_count() == 1; }
 
+QList<QUuid> ComponentLibraryBase::ClassIds() const
+{
+    QList<QUuid> ids;
+    for (const ComponentClass& type : classes_)
+        ids.append(type.clsid);
+    return ids;
+}
+
 }  // namespace qw

@@ -21,6 +21,8 @@ public:
     // A new object of the class, or null when this library has no such class.
     virtual std::unique_ptr<ComponentObject> DllGetClassObject(const QUuid& clsid) = 0;
     virtual bool DllCanUnloadNow() const = 0;
+    // The ids of the classes this library serves.
+    virtual QList<QUuid> ClassIds() const = 0;
 };
 
 struct ComponentClass {
@@ -44,6 +46,7 @@ public:
     long DllUnregisterServer() override;
     std::unique_ptr<ComponentObject> DllGetClassObject(const QUuid& clsid) override;
     bool DllCanUnloadNow() const override;
+    QList<QUuid> ClassIds() const override;
 
 private:
     TypeLibrary typeLibrary_;
@@ -53,5 +56,5 @@ private:
 
 }  // namespace qw
 
-#define QW_COMPONENT_LIBRARY_IID "org.quenwick.ComponentLibrary/1.0"
+#define QW_COMPONENT_LIBRARY_IID "org.quenwick.ComponentLibrary/1.1"
 Q_DECLARE_INTERFACE(qw::ComponentLibrary, QW_COMPONENT_LIBRARY_IID)

@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QPluginLoader>
@@ -34,34 +35,58 @@ ComponentLibrary* loadLibrary(const QString& path, QString* error)
 
 }  // namespace
 
-QString RegisteredLibraryOf(const QUuid& clsid)
+LONG LookUpClass(const QUuid& clsid, QString* libraryPath)
 {
+    libraryPath->clear();
     HKEY key = 0;
     const QByteArray subKey = ToAnsi(QStringLiteral("CLSID\\") + braced(clsid) + "\\InprocServer32");
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return {};
+    LONG result = RegOpenKeyExA(HKEY_CLASSES_ROOT, subKey, 0, KEY_QUERY_VALUE, &key);
+    if (result != ERROR_SUCCESS)
+        return result;
     DWORD size = 0;
     DWORD type = 0;
-    QString path;
-    if (RegQueryValueExA(key, QByteArray(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0) {
+    result = RegQueryValueExA(key, QByteArray(), nullptr, &type, nullptr, &size);
+    if (result == ERROR_SUCCESS && size > 0) {
         std::vector<std::uint8_t> data(size);
-        if (RegQueryValueExA(key, QByteArray(), nullptr, &type, data.data(), &size) == ERROR_SUCCESS) {
+        result = RegQueryValueExA(key, QByteArray(), nullptr, &type, data.data(), &size);
+        if (result == ERROR_SUCCESS) {
             QByteArray bytes(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(size));
             if (bytes.endsWith('\0'))
                 bytes.chop(1);
-            path = FromAnsi(bytes);
+            *libraryPath = FromAnsi(bytes);
         }
     }
     RegCloseKey(key);
-    return path;
+    if (result == ERROR_SUCCESS && libraryPath->isEmpty())
+        result = ERROR_FILE_NOT_FOUND;
+    return result;
+}
+
+QString RegisteredLibraryOf(const QUuid& clsid)
+{
+    QString path;
+    return LookUpClass(clsid, &path) == ERROR_SUCCESS ? path : QString();
+}
+
+LONG CheckHive()
+{
+    HKEY key = 0;
+    const LONG result = RegOpenKeyExA(HKEY_CLASSES_ROOT, QByteArray(), 0, KEY_QUERY_VALUE, &key);
+    if (result == ERROR_SUCCESS)
+        RegCloseKey(key);
+    return result;
 }
 
 std::unique_ptr<ComponentObject> CreateObject(const QUuid& clsid, QString* error)
 {
-    const QString path = RegisteredLibraryOf(clsid);
-    if (path.isEmpty()) {
+    QString path;
+    if (const LONG found = LookUpClass(clsid, &path); found != ERROR_SUCCESS) {
         if (error)
-            *error = QStringLiteral("The class %1 is not registered").arg(braced(clsid));
+            *error = found == ERROR_FILE_NOT_FOUND
+                         ? QStringLiteral("The class %1 is not registered").arg(braced(clsid))
+                         : QStringLiteral("The class %1 cannot be looked up: the registry hive answers error %2")
+                               .arg(braced(clsid))
+                               .arg(found);
         return nullptr;
     }
     QString loadError;
@@ -99,6 +124,42 @@ bool UnregisterComponentLibrary(const QString& libraryPath, QString* error)
     if (result != 0 && error)
         *error = QStringLiteral("Unregistering %1 failed with code %2").arg(path).arg(result);
     return result == 0;
+}
+
+namespace {
+
+// A class is in place when it is registered to a library file that exists.
+bool ClassesInPlace(const ComponentLibrary& library)
+{
+    for (const QUuid& clsid : library.ClassIds()) {
+        QString path;
+        if (LookUpClass(clsid, &path) != ERROR_SUCCESS || !QFileInfo::exists(path))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+FolderRegistration RegisterFolderComponents(const QString& folder)
+{
+    FolderRegistration result;
+    result.hive = CheckHive();
+    if (result.hive != ERROR_SUCCESS)
+        return result;
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral("QW*.so")}, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = dir.absoluteFilePath(name);
+        QString error;
+        ComponentLibrary* library = loadLibrary(path, &error);
+        if (library && ClassesInPlace(*library))
+            continue;
+        if (!library || !RegisterComponentLibrary(path, &error))
+            result.failures.append(error);
+    }
+    return result;
 }
 
 }  // namespace qw

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "component/Component.h"
+#include "platform/Registry.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <memory>
 
@@ -30,5 +32,22 @@ ComPtr<Interface> CreateInstance(const QUuid& clsid, QString* error = nullptr)
 
 // The library path registered for a class, or empty.
 QString RegisteredLibraryOf(const QUuid& clsid);
+// The same with the hive's answer: ERROR_SUCCESS with the path,
+// ERROR_FILE_NOT_FOUND when the class is not registered, else the error that
+// kept the hive from being read.
+LONG LookUpClass(const QUuid& clsid, QString* libraryPath);
+
+// Whether the current data root's hive can be opened and read.
+LONG CheckHive();
+
+struct FolderRegistration {
+    LONG hive = ERROR_SUCCESS;  // the hive's error; then nothing was tried
+    QStringList failures;       // one line per library that could not be registered
+};
+
+// Registers each component library lying in `folder` (QW*.so) whose classes
+// are missing from the current hive or registered to a library file that no
+// longer exists. Classes that point at an existing file stay as they are.
+FolderRegistration RegisterFolderComponents(const QString& folder);
 
 }  // namespace qw

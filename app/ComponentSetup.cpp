@@ -1,0 +1,47 @@
+#include "app/ComponentSetup.h"
+
+#include "app/Module1.h"
+#include "component/ComponentRuntime.h"
+#include "platform/Folders.h"
+#include "platform/FolderWriteCheck.h"
+#include "platform/registry/Hive.h"
+
+#include <QFile>
+#include <cstdio>
+
+namespace qw {
+
+namespace {
+
+// The hive's own error codes say little; the file system usually says why.
+QString HiveProblemReason(const QString& dataRoot, LONG hiveError)
+{
+    if (const QString problem = FolderWriteProblem(dataRoot); !problem.isEmpty())
+        return problem;
+    QFile hive(registry::Hive::CurrentPath());
+    if (hive.exists() && !hive.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return hive.errorString();
+    if (hiveError == ERROR_BADDB || hiveError == ERROR_REGISTRY_CORRUPT)
+        return QStringLiteral("文件已损坏");
+    return QStringLiteral("错误代码 %1").arg(hiveError);
+}
+
+}  // namespace
+
+QString UnusableHiveText(LONG hiveError)
+{
+    const QString dataRoot = GetSystemFolder();
+    return QStringLiteral("数据目录 %1 中的注册表无法打开：%2\r\n本次运行中，各组件（加密、信息隐藏、定时关机等）都不能使用。")
+        .arg(dataRoot, HiveProblemReason(dataRoot, hiveError));
+}
+
+void PrepareComponents()
+{
+    const FolderRegistration registration = RegisterFolderComponents(GetProgramFolder());
+    for (const QString& failure : registration.failures)
+        std::fprintf(stderr, "QW: %s\n", qUtf8Printable(failure));
+    if (registration.hive != ERROR_SUCCESS)
+        Module1::UnusableHiveMessage = UnusableHiveText(registration.hive);
+}
+
+}  // namespace qw

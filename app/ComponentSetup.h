@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+#include <QString>
+
+namespace qw {
+
+// The start's first step, before Main: the component libraries in the
+// program folder are registered in the data root's hive where they are
+// missing, quietly (a library that cannot be registered is named on standard
+// error). When the hive cannot be opened, Main is given the message that
+// says why.
+void PrepareComponents();
+
+// That message: the data root and the reason the hive cannot be opened, as
+// far as the system tells it.
+QString UnusableHiveText(LONG hiveError);
+
+}  // namespace qw

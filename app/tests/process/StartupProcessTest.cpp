@@ -1,0 +1,236 @@
+// QW started as a user starts it, each run in a private data root, without a
+// screen, commands only logged: the program folder's components are
+// registered at start; a data root whose hive cannot be opened is told once,
+// a second start is refused all the same, and a stop that comes while a
+// start-up message is open still ends QW after the save.
+#include "TestHome.h"
+#include "TmpfsMount.h"
+#include "appinfo/OutsideComponentsInterface.h"
+#include "common/ChineseQtTexts.h"
+#include "component/ComponentRuntime.h"
+#include "crypt/Class1Interface.h"
+#include "hiding/ClassIHSInterface.h"
+#include "lock/ClassLockInterface.h"
+#include "platform/CodePage.h"
+#include "platform/Folders.h"
+#include "registry/ClassRegEditInterface.h"
+#include "shutdown/ClassPCCloseInterface.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
+
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using namespace qw;
+
+const QString kRefusal = QStringLiteral("Quenwick提示\t1\t系统中该程序已经在运行，本次启动将被终止！");
+// A store with an empty line, which every rewrite drops.
+const QString kStore = QStringLiteral("(2030-1-1 8:00)新年计划\r\n\r\n(2030-1-2 9:5)开工\r\n");
+const QString kSavedStore = QStringLiteral("(2030-1-1 8:00)新年计划\r\n(2030-1-2 9:5)开工\r\n\r\n");
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+class StartupProcess : public ::testing::Test {
+protected:
+    ~StartupProcess() override
+    {
+        for (const auto& qw : started_) {
+            if (qw->state() != QProcess::NotRunning) {
+                qw->kill();
+                qw->waitForFinished();
+            }
+        }
+    }
+
+    QProcess& Start()
+    {
+        auto qw = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUENWICK_MESSAGE_LOG", messageLog);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        qw->setProcessEnvironment(environment);
+        qw->setStandardOutputFile(QProcess::nullDevice());
+        qw->setStandardErrorFile(home.file("qw-stderr.log"), QIODevice::Append);
+        qw->start(GetProgramFolder() + "/QW", {});
+        EXPECT_TRUE(qw->waitForStarted());
+        started_.push_back(std::move(qw));
+        return *started_.back();
+    }
+
+    // SIGTERM, as a log-out sends it. True when QW then ended by itself with status 0.
+    static bool Stop(QProcess& qw)
+    {
+        ::kill(static_cast<pid_t>(qw.processId()), SIGTERM);
+        return qw.waitForFinished(30000) && qw.exitStatus() == QProcess::NormalExit && qw.exitCode() == 0;
+    }
+
+    QStringList Messages() const
+    {
+        if (!QFile::exists(messageLog))
+            return {};
+        return QString::fromUtf8(Bytes(messageLog)).split('\n', Qt::SkipEmptyParts);
+    }
+
+    bool WaitForMessages(int count)
+    {
+        return WaitFor([&] { return Messages().size() >= count; });
+    }
+
+    QString StorePath() const { return home.dataRoot() + "/WinEvent.dat"; }
+    QString HivePath() const { return home.dataRoot() + "/registry.db"; }
+
+    TestHome home;
+    const QString messageLog = home.file("messages.log");
+
+private:
+    std::vector<std::unique_ptr<QProcess>> started_;
+};
+
+TEST_F(StartupProcess, AFreshDataRootGetsTheProgramFoldersComponentsQuietly)
+{
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    ASSERT_FALSE(QFile::exists(HivePath()));
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+    const auto run = [&] {
+        QFile::remove(autostart);
+        QProcess& qw = Start();
+        EXPECT_TRUE(WaitFor([&] { return QFile::exists(autostart); })) << "the start did not reach its last step";
+        EXPECT_TRUE(Stop(qw));
+    };
+
+    run();
+    EXPECT_EQ(Messages(), QStringList());
+    const struct {
+        QUuid clsid;
+        const char* library;
+    } classes[] = {
+        {CLSID_ClassRegEdit, "QW008.so"}, {CLSID_ClassPCClose, "QW005.so"},    {CLSID_Class1, "QW002.so"},
+        {CLSID_ClassDES, "QW002.so"},     {CLSID_ClassIHS, "QW001.so"},        {CLSID_ClassLock, "QW003.so"},
+        {CLSID_AppInfoHelper, "QWAppInfo.so"}, {CLSID_LocationLookup, "QWAppInfo.so"},
+    };
+    for (const auto& c : classes)
+        EXPECT_EQ(RegisteredLibraryOf(c.clsid), GetProgramFolder() + "/" + c.library) << c.library;
+
+    const QByteArray registered = Bytes(HivePath());
+    run();
+    EXPECT_EQ(Messages(), QStringList());
+    EXPECT_EQ(Bytes(HivePath()), registered) << "the second start changed the hive";
+}
+
+TEST_F(StartupProcess, ADamagedHiveIsToldOnceAndAStopDuringTheMessageEndsQwAfterTheSave)
+{
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    const QByteArray damaged(4096, 'x');
+    ASSERT_TRUE(Write(HivePath(), damaged));
+    ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
+
+    QProcess& first = Start();
+    ASSERT_TRUE(WaitForMessages(1));
+    QProcess& second = Start();
+    ASSERT_TRUE(WaitForMessages(2)) << "the second start was not refused";
+    EXPECT_TRUE(Stop(second)) << "the refused start did not end at SIGTERM";
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
+    EXPECT_TRUE(Stop(first)) << "SIGTERM during the start-up message did not end QW";
+
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Quenwick提示\t2\t"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(home.dataRoot())) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("文件已损坏"))) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], kRefusal);
+    EXPECT_EQ(Bytes(StorePath()), ToAnsi(kSavedStore)) << "the store was not saved at SIGTERM";
+    EXPECT_EQ(Bytes(HivePath()), damaged) << "a damaged hive is never rewritten";
+    EXPECT_FALSE(QFile::exists(home.autostartDir() + "/Quenwick.desktop"));
+}
+
+// A data root on a tmpfs of its own that the test makes read-only or fills.
+enum class Unusable { ReadOnly, Full };
+
+class UnusableDataRoot : public StartupProcess, public ::testing::WithParamInterface<Unusable> {
+protected:
+    void SetUp() override
+    {
+        mount_ = std::make_unique<TmpfsMount>(home.dataRoot());
+        QW_SKIP_WITHOUT_TMPFS(*mount_);
+        ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
+        if (GetParam() == Unusable::Full) {
+            ASSERT_TRUE(mount_->Fill());
+            return;
+        }
+        ASSERT_EQ(::mount(nullptr, QFile::encodeName(home.dataRoot()).constData(), nullptr,
+                          MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr),
+                  0)
+            << std::strerror(errno);
+    }
+
+    void TearDown() override { mount_.reset(); }
+
+private:
+    std::unique_ptr<TmpfsMount> mount_;
+};
+
+TEST_P(UnusableDataRoot, IsToldOnceWithTheSystemsReasonAndQwStaysSingle)
+{
+    const QByteArray store = Bytes(StorePath());
+    QProcess& first = Start();
+    ASSERT_TRUE(WaitForMessages(1));
+    QProcess& second = Start();
+    ASSERT_TRUE(WaitForMessages(2)) << "the second start was not refused";
+    EXPECT_TRUE(Stop(second));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(Stop(first)) << "SIGTERM during the start-up message did not end QW";
+
+    // In the words QW uses, with Qt's own texts in Chinese.
+    qw::InstallChineseQtTexts();
+    const QString reason = qt_error_string(GetParam() == Unusable::ReadOnly ? EROFS : ENOSPC);
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Quenwick提示\t2\t"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(home.dataRoot())) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(reason)) << messages[0].toStdString() << " lacks " << reason.toStdString();
+    EXPECT_EQ(messages[1], kRefusal);
+    EXPECT_EQ(Bytes(StorePath()), store) << "the save that cannot be done must leave the store as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupProcess, UnusableDataRoot, ::testing::Values(Unusable::ReadOnly, Unusable::Full),
+                         [](const ::testing::TestParamInfo<Unusable>& info) -> std::string {
+                             return info.param == Unusable::ReadOnly ? "ReadOnly" : "Full";
+                         });
+
+}  // namespace
