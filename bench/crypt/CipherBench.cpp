@@ -160,7 +160,10 @@ int main(int argc, char** argv)
     const std::pair<qw::BitsliceKernel, const char*> kernels[] = {{qw::BitsliceKernel::Portable, "kernel portable (128-bit words)"},
                                                                  {qw::BitsliceKernel::Avx2, "kernel AVX2"},
                                                                  {qw::BitsliceKernel::Avx512, "kernel AVX-512"}};
-    for (const auto& [kernel, name] : kernels) {
+    for (const auto& entry : kernels) {
+        // A named copy, not a structured binding: lambdas capture it with every compiler.
+        const qw::BitsliceKernel kernel = entry.first;
+        const char* const name = entry.second;
         if (!qw::BitsliceKernelAvailable(kernel))
             continue;
         const double mbps = Throughput(kBufferBytes, 1, [&] {

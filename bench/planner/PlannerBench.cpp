@@ -24,7 +24,7 @@ constexpr int kIdleList = 1000;
 const QDate kToday(2011, 1, 23);
 
 // Today's events from noon on and events of later days, so that nothing falls
-// due in the morning minutes the benchmarks tick through.
+// due in the morning minutes the benchmarks tick through (QuietMinutes).
 QStringList NotDueEvents(int count)
 {
     QStringList lines;
@@ -36,6 +36,24 @@ QStringList NotDueEvents(int count)
     }
     return lines;
 }
+
+// The minutes of the morning of kToday, one after the other and round again,
+// so that a benchmark may run as many iterations as the library asks for and
+// still tick only minutes in which nothing falls due. Going round is a clock
+// jump back, which costs one sweep that finds nothing, once in 720 minutes.
+class QuietMinutes final {
+public:
+    QDateTime Next()
+    {
+        const QDateTime minute(kToday, QTime(0, 0).addSecs(60 * next_));
+        next_ = (next_ + 1) % kMorningMinutes;
+        return minute;
+    }
+
+private:
+    static constexpr int kMorningMinutes = 12 * 60;
+    int next_ = 1;
+};
 
 class ListHost final : public qw::PlannerHost {
 public:
@@ -80,12 +98,10 @@ void MinuteScan(benchmark::State& state)
 {
     ListHost host(NotDueEvents(kFullStore));
     qw::PlannerTimer timer(host);
-    QDateTime clock(kToday, QTime(0, 0, 59));
-    timer.Tick(clock);  // the start-up sweep, which finds nothing to move
-    for (auto _ : state) {
-        clock = clock.addSecs(60);  // every tick a new minute, so each one scans
-        timer.Tick(clock);
-    }
+    QuietMinutes minutes;
+    timer.Tick(QDateTime(kToday, QTime(0, 0, 59)));  // the start-up sweep, which finds nothing to move
+    for (auto _ : state)
+        timer.Tick(minutes.Next());  // every tick a new minute, so each one scans
     if (host.jobBase.size() != kFullStore)
         state.SkipWithError("an event fell due");
     state.SetLabel("32,767 events; goal < 50 ms");
@@ -97,13 +113,12 @@ void IdleMinute(benchmark::State& state)
 {
     ListHost host(NotDueEvents(kIdleList));
     qw::PlannerTimer timer(host);
-    QDateTime clock(kToday, QTime(0, 0, 59));
-    timer.Tick(clock);
+    QuietMinutes minutes;
+    timer.Tick(QDateTime(kToday, QTime(0, 0, 59)));
     for (auto _ : state) {
-        for (int second = 0; second < 60; ++second) {
-            clock = clock.addSecs(1);
-            timer.Tick(clock);
-        }
+        const QDateTime minute = minutes.Next();
+        for (int second = 0; second < 60; ++second)
+            timer.Tick(minute.addSecs(second));
     }
     if (host.jobBase.size() != kIdleList)
         state.SkipWithError("an event fell due");
