@@ -1,7 +1,9 @@
 #include "platform/AccessControl.h"
 
+#include "platform/FileIo.h"
+#include "platform/InjectedFaults.h"
+
 #include <QFile>
-#include <atomic>
 #include <cerrno>
 #include <sys/acl.h>
 #include <sys/stat.h>
@@ -11,39 +13,9 @@ namespace qw {
 
 namespace {
 
-std::atomic<int> pendingFailures{0};
-
-bool takeInjectedFailure()
-{
-    int pending = pendingFailures.load();
-    while (pending > 0) {
-        if (pendingFailures.compare_exchange_weak(pending, pending - 1))
-            return true;
-    }
-    return false;
-}
+InjectedFaults accessFaults;
 
 bool aclUnsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
-
-// The process umask without changing it (the kernel reports it since 4.7);
-// setting and restoring it would race with other threads creating files.
-mode_t currentUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return static_cast<mode_t>(mask & 0777);
-            }
-        }
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
 
 // The permissions as a minimal access ACL (owner, group, others only): named
 // entries and the mask go. Without ACL support chmod alone does it.
@@ -70,11 +42,11 @@ std::optional<struct stat> statOf(const QByteArray& path)
 
 }  // namespace
 
-void InjectAccessControlFailures(int count) { pendingFailures.store(count); }
+void InjectAccessControlFailures(int count) { accessFaults.Arm(count); }
 
 bool DenyEveryone(const QString& path)
 {
-    if (takeInjectedFailure())
+    if (accessFaults.Take())
         return false;
     const QByteArray native = QFile::encodeName(path);
     const auto info = statOf(native);
@@ -85,14 +57,14 @@ bool DenyEveryone(const QString& path)
 
 bool GrantEveryone(const QString& path)
 {
-    if (takeInjectedFailure())
+    if (accessFaults.Take())
         return false;
     const QByteArray native = QFile::encodeName(path);
     const auto info = statOf(native);
     if (!info)
         return false;
     const bool folder = S_ISDIR(info->st_mode);
-    mode_t permissions = (folder ? 0777 : 0666) & ~currentUmask();
+    mode_t permissions = (folder ? 0777 : 0666) & ~CurrentUmask();
     permissions |= folder ? S_IRWXU : (S_IRUSR | S_IWUSR);
     permissions &= ~S_IWOTH;
     return setMinimalAccess(native, permissions);

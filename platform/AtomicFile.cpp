@@ -1,10 +1,10 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/FileIo.h"
+#include "platform/InjectedFaults.h"
 
 #include <QFileInfo>
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -15,7 +15,7 @@ namespace qw {
 
 namespace {
 
-std::atomic<int> pendingWriteFailures{0};
+InjectedFaults writeFaults;
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
@@ -46,17 +46,9 @@ bool openQFile(QFile& file, int fd, QIODevice::OpenMode mode)
 
 }  // namespace
 
-void InjectWriteFailures(int count) { pendingWriteFailures.store(count); }
+void InjectWriteFailures(int count) { writeFaults.Arm(count); }
 
-bool TakeInjectedWriteFailure()
-{
-    int pending = pendingWriteFailures.load();
-    while (pending > 0) {
-        if (pendingWriteFailures.compare_exchange_weak(pending, pending - 1))
-            return true;
-    }
-    return false;
-}
+bool TakeInjectedWriteFailure() { return writeFaults.Take(); }
 
 AtomicFile::AtomicFile(const QString& path, const WriteOptions& options, qint64 expectedSize) : options_(options)
 {
