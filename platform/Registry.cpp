@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <cstring>
+#include <optional>
 
 namespace qw {
 
@@ -73,6 +74,17 @@ LONG CheckAlive(Hive& hive, const Target& target)
     return hive.PathOf(target.id, &root, &folds);
 }
 
+// Resolves a handle to a live key of the current hive that grants `needed`.
+LONG ResolveLive(Hive& hive, HKEY key, const QString& hivePath, REGSAM needed, Target* target)
+{
+    LONG r = Resolve(key, hivePath, target);
+    if (r == ERROR_SUCCESS && (target->access & needed) != needed)
+        r = ERROR_ACCESS_DENIED;
+    if (r == ERROR_SUCCESS)
+        r = CheckAlive(hive, *target);
+    return r;
+}
+
 // Walks `names` below `from`; creates what is missing when `create`.
 LONG Walk(Hive& hive, KeyId from, const QList<QByteArray>& names, bool create, KeyId* found)
 {
@@ -97,6 +109,20 @@ LONG IsRunKey(Hive& hive, KeyId id, bool* isRun)
     const LONG result = hive.PathOf(id, &root, &folds);
     *isRun = result == ERROR_SUCCESS && registry::IsRunKey(HKEY_CLASSES_ROOT + static_cast<HKEY>(root - 1), folds);
     return result;
+}
+
+// For a value of a Run key, the spelling its name was first written with;
+// nothing for a value of any other key.
+LONG RunValueSpelling(Hive& hive, KeyId id, const QByteArray& name, std::optional<QByteArray>* spelling)
+{
+    bool isRun = false;
+    LONG r = IsRunKey(hive, id, &isRun);
+    if (r == ERROR_SUCCESS && isRun) {
+        QByteArray stored;
+        r = hive.StoredValueName(id, name, &stored);
+        *spelling = stored;
+    }
+    return r;
 }
 
 // Runs `work` in one transaction of the current hive. A write changes the
@@ -140,9 +166,7 @@ LONG RegOpenKeyExA(HKEY key, const QByteArray& subKey, DWORD /*options*/, REGSAM
     OpenKey opened;
     const LONG code = InTransaction(false, [&](Hive& hive, const QString& path) {
         Target target;
-        LONG r = Resolve(key, path, &target);
-        if (r == ERROR_SUCCESS)
-            r = CheckAlive(hive, target);
+        LONG r = ResolveLive(hive, key, path, 0, &target);
         if (r == ERROR_SUCCESS)
             r = Walk(hive, target.id, names, false, &opened.id);
         opened.hive = path;
@@ -173,9 +197,7 @@ LONG RegCreateKeyA(HKEY key, const QByteArray& subKey, HKEY* result)
     OpenKey opened;
     const LONG code = InTransaction(true, [&](Hive& hive, const QString& path) {
         Target target;
-        LONG r = Resolve(key, path, &target);
-        if (r == ERROR_SUCCESS)
-            r = CheckAlive(hive, target);
+        LONG r = ResolveLive(hive, key, path, 0, &target);
         if (r == ERROR_SUCCESS && !names.isEmpty() && !(target.access & KEY_CREATE_SUB_KEY))
             r = ERROR_ACCESS_DENIED;
         if (r == ERROR_SUCCESS)
@@ -205,9 +227,7 @@ LONG RegDeleteKeyA(HKEY key, const QByteArray& subKey)
         true,
         [&](Hive& hive, const QString& path) {
             Target target;
-            LONG r = Resolve(key, path, &target);
-            if (r == ERROR_SUCCESS)
-                r = CheckAlive(hive, target);
+            LONG r = ResolveLive(hive, key, path, 0, &target);
             if (r != ERROR_SUCCESS)
                 return r;
             if (target.predefined && names.isEmpty())
@@ -245,11 +265,7 @@ LONG RegQueryValueExA(HKEY key, const QByteArray& valueName, DWORD* reserved, DW
     std::optional<registry::StoredValue> value;
     const LONG code = InTransaction(false, [&](Hive& hive, const QString& path) {
         Target target;
-        LONG r = Resolve(key, path, &target);
-        if (r == ERROR_SUCCESS && !(target.access & KEY_QUERY_VALUE))
-            r = ERROR_ACCESS_DENIED;
-        if (r == ERROR_SUCCESS)
-            r = CheckAlive(hive, target);
+        LONG r = ResolveLive(hive, key, path, KEY_QUERY_VALUE, &target);
         if (r == ERROR_SUCCESS)
             r = hive.ReadValue(target.id, CString(valueName), &value);
         if (r == ERROR_SUCCESS && !value)
@@ -288,21 +304,14 @@ LONG RegSetValueExA(HKEY key, const QByteArray& valueName, DWORD /*reserved*/, D
         true,
         [&](Hive& hive, const QString& path) {
             Target target;
-            LONG r = Resolve(key, path, &target);
-            if (r == ERROR_SUCCESS && !(target.access & KEY_SET_VALUE))
-                r = ERROR_ACCESS_DENIED;
-            if (r == ERROR_SUCCESS)
-                r = CheckAlive(hive, target);
+            LONG r = ResolveLive(hive, key, path, KEY_SET_VALUE, &target);
             if (r == ERROR_SUCCESS)
                 r = hive.WriteValue(target.id, name, type, bytes);
-            bool isRun = false;
+            std::optional<QByteArray> runValue;
             if (r == ERROR_SUCCESS)
-                r = IsRunKey(hive, target.id, &isRun);
-            QByteArray runValue;  // the spelling the name was first written with
-            if (r == ERROR_SUCCESS && isRun)
-                r = hive.StoredValueName(target.id, name, &runValue);
-            if (r == ERROR_SUCCESS && isRun)
-                r = entries.Mirror(runValue, type, bytes);
+                r = RunValueSpelling(hive, target.id, name, &runValue);
+            if (r == ERROR_SUCCESS && runValue)
+                r = entries.Mirror(*runValue, type, bytes);
             return r;
         },
         &entries);
@@ -320,24 +329,17 @@ LONG RegDeleteValueA(HKEY key, const QByteArray& valueName)
         true,
         [&](Hive& hive, const QString& path) {
             Target target;
-            LONG r = Resolve(key, path, &target);
-            if (r == ERROR_SUCCESS && !(target.access & KEY_SET_VALUE))
-                r = ERROR_ACCESS_DENIED;
+            LONG r = ResolveLive(hive, key, path, KEY_SET_VALUE, &target);
+            std::optional<QByteArray> runValue;
             if (r == ERROR_SUCCESS)
-                r = CheckAlive(hive, target);
-            bool isRun = false;
-            if (r == ERROR_SUCCESS)
-                r = IsRunKey(hive, target.id, &isRun);
-            QByteArray runValue;  // the spelling the name was first written with
-            if (r == ERROR_SUCCESS && isRun)
-                r = hive.StoredValueName(target.id, name, &runValue);
+                r = RunValueSpelling(hive, target.id, name, &runValue);
             bool existed = false;
             if (r == ERROR_SUCCESS)
                 r = hive.DeleteValue(target.id, name, &existed);
             if (r == ERROR_SUCCESS && !existed)
                 r = ERROR_FILE_NOT_FOUND;
-            if (r == ERROR_SUCCESS && isRun)
-                r = entries.Remove(runValue);
+            if (r == ERROR_SUCCESS && runValue)
+                r = entries.Remove(*runValue);
             return r;
         },
         &entries);

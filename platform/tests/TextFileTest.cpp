@@ -22,13 +22,15 @@ QByteArray readRaw(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A file's bytes and the lines a reader makes of them.
+struct LineCase {
+    QByteArray data;
+    QList<QByteArray> lines;
+};
+
 TEST(TextFile, SplitsLinesOfEitherEnding)
 {
-    struct Case {
-        QByteArray data;
-        QList<QByteArray> lines;
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"", {}},
         {"\r\n", {""}},
         {"a\r\nb", {"a", "b"}},
@@ -36,17 +38,13 @@ TEST(TextFile, SplitsLinesOfEitherEnding)
         {"a\r\n\r\nb\r\n\r\n", {"a", "", "b", ""}},
         {"a\rb\n", {"a\rb"}},
     };
-    for (const Case& c : cases)
+    for (const LineCase& c : cases)
         EXPECT_EQ(qw::SplitLines(c.data), c.lines) << c.data.toStdString();
 }
 
 TEST(TextFile, StoreLinesEndAtCrLfOnly)
 {
-    struct Case {
-        QByteArray data;
-        QList<QByteArray> lines;
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"", {}},
         {"\r\n", {""}},
         {"a\r\nb", {"a", "b"}},
@@ -55,7 +53,7 @@ TEST(TextFile, StoreLinesEndAtCrLfOnly)
         {"a\r\n\r\nb\r\n\r\n", {"a", "", "b", ""}},
         {"\n\r\r\n\n", {"\n\r", "\n"}},
     };
-    for (const Case& c : cases)
+    for (const LineCase& c : cases)
         EXPECT_EQ(qw::SplitCrLfLines(c.data), c.lines) << c.data.toHex().toStdString();
 }
 
