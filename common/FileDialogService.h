@@ -39,8 +39,16 @@ public:
     QQueue<QString> answers;
 };
 
-// "Text (*.txt)|*.txt|All (*.*)|*.*" becomes "Text (*.txt);;All (*.*) (*)".
-QString QtFileFilter(const QString& filter);
+// One entry of a filter: the label the list shows as it stands, and the
+// patterns that filter, in Qt's form ("*.bmp *.dib", "*" for "*.*").
+struct FileFilterEntry {
+    QString label;
+    QString patterns;
+    bool operator==(const FileFilterEntry&) const = default;
+};
+
+// "Pictures|*.bmp;*.dib|All Files|*.*" becomes {"Pictures", "*.bmp *.dib"}, {"All Files", "*"}.
+QList<FileFilterEntry> FileFilterEntries(const QString& filter);
 
 FileDialogService& FileDialogs();
 void SetFileDialogService(FileDialogService* service);

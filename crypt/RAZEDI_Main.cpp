@@ -4,6 +4,7 @@
 
 #include "common/Centering.h"
 #include "common/FileDialogService.h"
+#include "common/FileFilters.h"
 #include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
@@ -27,7 +28,6 @@ namespace qw {
 
 namespace {
 
-const QString kAnyFileFilter = QStringLiteral("各类文件（*.*）|*.*");
 const QString kTooShort8Text = QStringLiteral("密码长度不能小于8个字节，请重新输入！");
 const QString kTooShort16Text = QStringLiteral("密码长度不能小于16个字节，请重新输入！");
 const QString kEncryptedText = QStringLiteral("已完成加密，请保存密文！");
@@ -149,7 +149,7 @@ bool RAZEDI_Main::eventFilter(QObject* watched, QEvent* event)
 void RAZEDI_Main::ReadFile(const Side& side)
 {
     const QString path = FileDialogs().Ask(
-        this, FileDialogRequest{FileDialogRequest::Kind::Open, side.openTitle, kAnyFileFilter, {}, {}});
+        this, FileDialogRequest{FileDialogRequest::Kind::Open, side.openTitle, AnyFileFilter, {}, {}});
     if (path.isEmpty()) {
         Fail(this, side.openFailure);
         return;
@@ -319,8 +319,7 @@ void RAZEDI_Main::Abandon(const Side& side)
 // the old file as it was and is reported like a cancelled dialog.
 void RAZEDI_Main::SaveResult(const Side& side)
 {
-    const QString& ext = Module1().CurFileExt;
-    const QString filter = QStringLiteral("DES密文（*.") + ext + QStringLiteral("）|*.") + ext;
+    const QString filter = CipherFileFilter(Module1().CurFileExt);
     const QString path =
         FileDialogs().Ask(this, FileDialogRequest{FileDialogRequest::Kind::Save, side.saveTitle, filter, {}, {}});
     if (path.isEmpty() || !RewriteFileAtomically(path, OutputBytes)) {

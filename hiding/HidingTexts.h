@@ -26,4 +26,7 @@ inline const QString ExtractedText = QStringLiteral("已完成信息提取，请
 inline const QString SaveFailedText = QStringLiteral("没有成功保存文件");
 inline const QString SavedText = QStringLiteral("文件已经成功保存！");
 
+// The pictures' open and save dialogs offer bitmaps only.
+inline const QString BitmapFilter = QStringLiteral("位图文件（*.bmp）|*.bmp");
+
 }  // namespace qw

@@ -3,6 +3,7 @@
 #include "ui_KvtIHSFrm.h"
 
 #include "common/FileDialogService.h"
+#include "common/FileFilters.h"
 #include "common/FormRules.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
@@ -33,7 +34,6 @@ namespace qw {
 namespace {
 
 const QString kResetCaption = QStringLiteral("退到初始状态");
-const QString kBitmapFilter = QStringLiteral("位图文件（*.bmp）|*.bmp");
 constexpr int kMinimumPasswordLength = 6;
 
 QString askFile(QWidget* parent, FileDialogRequest::Kind kind, const QString& title, const QString& filter)
@@ -130,7 +130,7 @@ void KvtIHSFrm::Timer1_Timer()
 void KvtIHSFrm::MyOpenMing_Click()
 {
     const QString path =
-        askFile(this, FileDialogRequest::Kind::Open, QStringLiteral("打开秘密信息文件"), QStringLiteral("各类文件（*.*）|*.*"));
+        askFile(this, FileDialogRequest::Kind::Open, QStringLiteral("打开秘密信息文件"), AnyFileFilter);
     std::unique_ptr<QFile> secret = path.isEmpty() ? nullptr : OpenChosenFile(path);
     if (!secret) {
         ShowMessage(this, SecretNotImportedText, ShortNoticeTitle, MsgIcon::Critical);
@@ -145,7 +145,7 @@ void KvtIHSFrm::MyOpenMing_Click()
 
 bool KvtIHSFrm::OpenPicture(std::unique_ptr<QFile>& side, const QString& title, const PictureTexts& texts)
 {
-    const QString path = askFile(this, FileDialogRequest::Kind::Open, title, kBitmapFilter);
+    const QString path = askFile(this, FileDialogRequest::Kind::Open, title, BitmapFilter);
     std::unique_ptr<QFile> picture = path.isEmpty() ? nullptr : OpenChosenFile(path);
     if (!picture) {
         ShowMessage(this, texts.failed, texts.failedTitle, MsgIcon::Critical);
@@ -251,7 +251,7 @@ bool KvtIHSFrm::SaveWorkingFile(const QString& title, const QString& filter)
 
 void KvtIHSFrm::Mi_Save_Click()
 {
-    if (!SaveWorkingFile(QStringLiteral("保存隐藏有秘密信息的图片"), kBitmapFilter))
+    if (!SaveWorkingFile(QStringLiteral("保存隐藏有秘密信息的图片"), BitmapFilter))
         return;
     ui_->MyOpenMing->setEnabled(true);
     ui_->Mi_Save->setEnabled(false);
@@ -320,9 +320,7 @@ void KvtIHSFrm::De_Abandon_Click()
 
 void KvtIHSFrm::Ming_Save_Click()
 {
-    const QString& ext = module_.ExtractionFileExt;
-    const QString filter = QStringLiteral("DES密文（*.") + ext + QStringLiteral("）|*.") + ext;
-    if (!SaveWorkingFile(QStringLiteral("保存所提取的秘密信息文件"), filter))
+    if (!SaveWorkingFile(QStringLiteral("保存所提取的秘密信息文件"), CipherFileFilter(module_.ExtractionFileExt)))
         return;
     ui_->MyOpenMi->setEnabled(true);
     ui_->Ming_Save->setEnabled(false);

@@ -48,7 +48,7 @@ ContactsCommands::~ContactsCommands() = default;
 void ContactsCommands::MyInput()
 {
     const FileDialogRequest request{FileDialogRequest::Kind::Open, QStringLiteral("导入通讯簿"),
-                                    QStringLiteral("通讯簿(*.dat)|*.dat"), QString(), importFileName_};
+                                    ContactsImportFilter, QString(), importFileName_};
     const QString chosen = FileDialogs().Ask(mainForm_, request);
     if (chosen.isEmpty())
         return;
@@ -71,8 +71,7 @@ void ContactsCommands::MyOutput()
     }
     // No drive "d:" here: the dialog opens in the user's home folder.
     const FileDialogRequest request{FileDialogRequest::Kind::Save, QStringLiteral("导出通讯薄"),
-                                    QStringLiteral("(*.dat)|*.dat|(*.txt)|*.txt|All Files|*.*"), QDir::homePath(),
-                                    QString()};
+                                    ContactsExportFilter, QDir::homePath(), QString()};
     const QString chosen = FileDialogs().Ask(mainForm_, request);
     if (chosen.isEmpty())
         return;

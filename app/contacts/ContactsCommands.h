@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class QWidget;
 
 namespace qw {
+
+// The filters of the import's and the export's file dialogs.
+inline const QString ContactsImportFilter = QStringLiteral("通讯簿(*.dat)|*.dat");
+inline const QString ContactsExportFilter = QStringLiteral("(*.dat)|*.dat|(*.txt)|*.txt|All Files|*.*");
 
 // The contacts menu's commands. The main window owns one and calls a member
 // per menu item; the listing uses the main window's WaitFrame, ProBar, Label1

@@ -93,11 +93,15 @@ TEST(PasswordEntry, MasksWithHashUnderAnyDialogAndSelectsAll)
     }
 }
 
-TEST(FileDialog, FiltersConvertToQtForm)
+TEST(FileDialog, FiltersSplitIntoLabelsAndPatterns)
 {
-    EXPECT_EQ(qw::QtFileFilter(QStringLiteral("文本文件(*.txt)|*.txt|数据文件(*.dat)|*.dat")),
-              QStringLiteral("文本文件(*.txt);;数据文件(*.dat)"));
-    EXPECT_EQ(qw::QtFileFilter("Pictures|*.bmp;*.dib|All Files|*.*"), "Pictures (*.bmp *.dib);;All Files (*)");
+    using Entries = QList<qw::FileFilterEntry>;
+    EXPECT_EQ(qw::FileFilterEntries(QStringLiteral("文本文件(*.txt)|*.txt|数据文件(*.dat)|*.dat")),
+              (Entries{{QStringLiteral("文本文件(*.txt)"), "*.txt"}, {QStringLiteral("数据文件(*.dat)"), "*.dat"}}));
+    EXPECT_EQ(qw::FileFilterEntries("Pictures|*.bmp;*.dib|All Files|*.*"),
+              (Entries{{"Pictures", "*.bmp *.dib"}, {"All Files", "*"}}));
+    EXPECT_EQ(qw::FileFilterEntries(QStringLiteral("DES密文（*.txt ）|*.txt ")),
+              (Entries{{QStringLiteral("DES密文（*.txt ）"), "*.txt"}}));
     qw::ScriptedFileDialogs dialogs;
     dialogs.answers.enqueue("/tmp/x.dat");
     qw::SetFileDialogService(&dialogs);

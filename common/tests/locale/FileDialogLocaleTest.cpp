@@ -1,0 +1,167 @@
+// Runs under LANG=C.UTF-8, as a host with no Chinese set-up of its own: the
+// file dialogs speak Chinese all the same.
+#include "app/contacts/ContactsCommands.h"
+#include "common/FileDialogService.h"
+#include "common/FileFilters.h"
+#include "hiding/HidingTexts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& texts, std::ostream* out) { *out << texts.join(" | ").toStdString(); }
+
+namespace {
+
+using Kind = qw::FileDialogRequest::Kind;
+
+// A folder as a user keeps it: a subfolder, a text, a picture and a contacts file.
+class Folder {
+public:
+    Folder()
+    {
+        QDir(dir_.path()).mkdir(QStringLiteral("sub"));
+        Write(QStringLiteral("a.txt"), QByteArray(118, 'x') + '\n');
+        Write(QStringLiteral("b.bmp"), QByteArray("BM") + QByteArray(60, '\0'));
+        Write(QStringLiteral("c.dat"), QByteArray("contacts\r\n"));
+    }
+
+    QString path() const { return dir_.path(); }
+    QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+    void Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Shows the service's dialog and runs `act` on it while it is open; `act`
+// accepts it or leaves it to be cancelled. Returns the service's answer.
+QString WhileOpen(const qw::FileDialogRequest& request, std::function<void(QFileDialog*)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no file dialog";
+            QApplication::activeModalWidget()->close();
+            return;
+        }
+        act(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    return qw::QtFileDialogService().Ask(nullptr, request);
+}
+
+// What the detail view shows: each entry's name with its size, type and date texts.
+QMap<QString, QStringList> ShownEntries(QFileDialog* dialog)
+{
+    const auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    const QAbstractItemModel* model = view->model();
+    const QModelIndex folder = view->rootIndex();
+    QMap<QString, QStringList> entries;
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+        QStringList details;
+        for (int column = 1; column <= 3; ++column)
+            details << model->index(row, column, folder).data().toString();
+        entries.insert(model->index(row, 0, folder).data().toString(), details);
+    }
+    return entries;
+}
+
+// Waits until the dialog shows exactly these entries, each with its type.
+bool Shows(QFileDialog* dialog, QStringList names)
+{
+    names.sort();
+    return QTest::qWaitFor(
+        [&] {
+            const QMap<QString, QStringList> entries = ShownEntries(dialog);
+            return entries.keys() == names
+                && std::all_of(entries.cbegin(), entries.cend(), [](const QStringList& d) { return !d[1].isEmpty(); });
+        },
+        5000);
+}
+
+QStringList FilterLabels(QFileDialog* dialog)
+{
+    const auto* list = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QStringList labels;
+    for (int i = 0; i < list->count(); ++i)
+        labels << list->itemText(i);
+    return labels;
+}
+
+void ChooseFilter(QFileDialog* dialog, int entry)
+{
+    auto* list = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    for (int i = list->currentIndex(); i < entry; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+}
+
+TEST(FileDialogInCLocale, FiltersShowTheFormsLabelsAndFilterByTheirPatterns)
+{
+    const Folder folder;
+    struct Case {
+        const char* dialog;
+        Kind kind;
+        QString filter;
+        QStringList labels;  // as the forms' dialogs list them
+        int chosen;
+        QStringList shown;
+        QString typed;  // accepted with this name: a shown file, or a new name without extension
+    };
+    const QStringList all{"sub", "a.txt", "b.bmp", "c.dat"};
+    const QStringList exportLabels{"(*.dat)", "(*.txt)", "All Files"};
+    const Case cases[] = {
+        {"encryption open", Kind::Open, qw::AnyFileFilter, {QStringLiteral("各类文件（*.*）")}, 0, all, "b.bmp"},
+        {"encryption save", Kind::Save, qw::CipherFileFilter("txt"), {QStringLiteral("DES密文（*.txt）")}, 0,
+         {"sub", "a.txt"}, QStringLiteral("密文")},
+        {"hiding picture", Kind::Open, qw::BitmapFilter, {QStringLiteral("位图文件（*.bmp）")}, 0, {"sub", "b.bmp"},
+         "b.bmp"},
+        {"hiding extracted file", Kind::Save, qw::CipherFileFilter("txt "), {QStringLiteral("DES密文（*.txt ）")},
+         0, {"sub", "a.txt"}, QStringLiteral("机密")},
+        {"contacts import", Kind::Open, qw::ContactsImportFilter, {QStringLiteral("通讯簿(*.dat)")}, 0,
+         {"sub", "c.dat"}, "c.dat"},
+        {"contacts export .dat", Kind::Save, qw::ContactsExportFilter, exportLabels, 0, {"sub", "c.dat"},
+         QStringLiteral("通讯录")},
+        {"contacts export .txt", Kind::Save, qw::ContactsExportFilter, exportLabels, 1, {"sub", "a.txt"},
+         QStringLiteral("通讯录")},
+        {"contacts export all", Kind::Save, qw::ContactsExportFilter, exportLabels, 2, all, QStringLiteral("通讯录")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QStringList labels;
+        const auto choose = [&](QFileDialog* dialog) {
+            labels = FilterLabels(dialog);
+            ChooseFilter(dialog, c.chosen);
+            EXPECT_TRUE(Shows(dialog, c.shown)) << ShownEntries(dialog).keys().join(' ').toStdString();
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(c.typed);
+            static_cast<QDialog*>(dialog)->accept();
+        };
+        const QString answer = WhileOpen({c.kind, QStringLiteral("标题"), c.filter, folder.path(), {}}, choose);
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(answer, folder.Path(c.typed));
+    }
+}
+
+}  // namespace
