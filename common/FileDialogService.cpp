@@ -1,5 +1,6 @@
 #include "common/FileDialogService.h"
 
+#include "common/ChineseFileDetails.h"
 #include "common/ChineseQtTexts.h"
 #include "common/StrayKeyReleases.h"
 
@@ -55,12 +56,14 @@ QString QtFileDialogService::Ask(QWidget* parent, const FileDialogRequest& reque
     // desktop's language.
     InstallChineseQtTexts();
     const StrayKeyReleaseGuard guard;
+    ChineseFileTypes types;  // outlives the dialog, which uses it to the end
     QFileDialog dialog(parent, request.title, start);
     // The forms' save dialogs replace an existing file without asking.
     dialog.setOptions(save ? QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite
                            : QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    ShowFileDetailsInChinese(dialog, types);
     SetFilters(dialog, FileFilterEntries(request.filter));
     if (dialog.exec() != QDialog::Accepted)
         return QString();

@@ -118,6 +118,44 @@ void ChooseFilter(QFileDialog* dialog, int entry)
         QTest::keyClick(list, Qt::Key_Down);
 }
 
+bool HasLatinLetters(const QString& text) { return text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))); }
+
+TEST(FileDialogInCLocale, ListsTypesSizesAndDatesInChinese)
+{
+    ASSERT_EQ(QLocale::system().name(), "C") << "runs under LANG=C.UTF-8";
+    const Folder folder;
+    QFile text(folder.Path(QStringLiteral("a.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(text.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(9, 7)), QFileDevice::FileModificationTime));
+    text.close();
+    const QString hostLocale = QLocale().name();
+
+    QMap<QString, QStringList> entries;
+    QString localeWhileOpen;
+    WhileOpen({Kind::Open, QStringLiteral("打开明文文件"), qw::AnyFileFilter, folder.path(), {}},
+              [&](QFileDialog* dialog) {
+                  EXPECT_TRUE(Shows(dialog, {"sub", "a.txt", "b.bmp", "c.dat"}));
+                  entries = ShownEntries(dialog);
+                  localeWhileOpen = QLocale().name();
+              });
+
+    const QStringList sub = entries.value(QStringLiteral("sub"));
+    const QStringList textFile = entries.value(QStringLiteral("a.txt"));
+    ASSERT_EQ(sub.size(), 3);
+    ASSERT_EQ(textFile.size(), 3);
+    EXPECT_EQ(sub[0], "");
+    EXPECT_EQ(sub[1], QStringLiteral("文件夹"));
+    const QRegularExpression date(QStringLiteral("^\\d{4}[-/]\\d{1,2}[-/]\\d{1,2} \\d{1,2}:\\d{2}$"));
+    EXPECT_TRUE(date.match(sub[2]).hasMatch()) << sub[2].toStdString();
+    EXPECT_TRUE(textFile[0].startsWith(QStringLiteral("119 ")) && !HasLatinLetters(textFile[0]))
+        << textFile[0].toStdString();
+    EXPECT_TRUE(!textFile[1].isEmpty() && !HasLatinLetters(textFile[1])) << textFile[1].toStdString();
+    EXPECT_EQ(textFile[2], "2026/3/5 9:07");
+    // The host keeps its own locale, while the dialog is open too.
+    EXPECT_EQ(localeWhileOpen, hostLocale);
+    EXPECT_EQ(QLocale().name(), hostLocale);
+}
+
 TEST(FileDialogInCLocale, FiltersShowTheFormsLabelsAndFilterByTheirPatterns)
 {
     const Folder folder;
