@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/InjectedFaults.h"
+#include "platform/TemporaryFile.h"
 
 #include <QFileInfo>
 
@@ -82,12 +83,11 @@ AtomicFile::~AtomicFile()
 
 int AtomicFile::openTemporary(const QString& target)
 {
-    QByteArray name = native(target) + ".XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    fd_ = FileDescriptor(fd);
-    temporary_ = QFile::decodeName(name);
+    TemporaryFile temporary = CreateTemporaryBeside(target);
+    if (!temporary.fd.isOpen())
+        return temporary.error;
+    fd_ = std::move(temporary.fd);
+    temporary_ = temporary.path;
     file_ = std::make_unique<QFile>();
     if (!openQFile(*file_, fd_.get(), QIODevice::WriteOnly)) {
         file_.reset();
@@ -153,7 +153,7 @@ bool AtomicFile::commitTemporary()
         return false;
     if (options_.links == LinkRule::Refuse && !IsMissingOrOwnFile(target_))
         return false;
-    if (::rename(native(temporary_).constData(), native(target_).constData()) != 0)
+    if (::rename(temporary_.constData(), native(target_).constData()) != 0)
         return false;
     temporary_.clear();
     if (options_.synced)
@@ -188,7 +188,7 @@ void AtomicFile::abandon()
     }
     (void)fd_.close();
     if (!temporary_.isEmpty())
-        ::unlink(native(temporary_).constData());
+        ::unlink(temporary_.constData());
     temporary_.clear();
 }
 

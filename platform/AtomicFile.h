@@ -28,10 +28,9 @@ struct WriteOptions {
 };
 
 // A new content for a file, written whole or not at all. It is written into
-// a temporary file beside the target (named like the target with "." and six
-// letters or digits appended) and renamed over it by Commit; every write,
-// the flush and the sync are checked, and on any failure the temporary file
-// goes and the old file stays byte for byte.
+// a temporary file beside the target (CreateTemporaryBeside) and renamed over
+// it by Commit; every write, the flush and the sync are checked, and on any
+// failure the temporary file goes and the old file stays byte for byte.
 //
 // Where the folder does not let us add a file but the target exists and may
 // be written, the new content is written into the target itself; a failure
@@ -58,7 +57,7 @@ private:
 
     WriteOptions options_;
     QString target_;
-    QString temporary_;
+    QByteArray temporary_;  // as the system spells it
     mode_t mode_ = 0600;
     bool inPlace_ = false;
     bool done_ = false;

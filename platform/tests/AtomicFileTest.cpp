@@ -1,3 +1,4 @@
+#include "platform/AtomicFile.h"
 #include "platform/TextFile.h"
 
 #include "RawFiles.h"
@@ -209,6 +210,44 @@ TEST(FileModes, NewFilesTakeTheirAccessAndOldFilesKeepTheirMode)
         EXPECT_EQ(modeOf(path), c.mode);
     }
     ::umask(umaskBefore);
+}
+
+TEST(LongNames, ATargetOfTheLongestLegalNameIsWritten)
+{
+    TestHome home;
+    const QString zhang = QStringLiteral("张");  // three bytes in a file name
+    const struct {
+        const char* label;
+        QString name;
+    } cases[] = {
+        {"249 bytes", QString(249, 'a')},
+        {"255 bytes", QString(255, 'n')},
+        {"85 Chinese characters", zhang.repeated(85)},
+        {"a cut that falls inside a character", "ab" + zhang.repeated(84)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = home.file(QString::number(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + "/" + c.name;
+        writeRaw(path, "old");
+        qw::AtomicFile file(path, qw::FileAccess::OwnerOnly, 3);
+        ASSERT_TRUE(file.device());
+        ASSERT_EQ(file.device()->write("new"), 3);
+        // The temporary file beside it: a legal name, recognisably the target's.
+        QStringList temporaries = entriesOf(folder);
+        temporaries.removeOne(c.name);
+        ASSERT_EQ(temporaries.size(), 1);
+        const QString temporary = temporaries.first();
+        EXPECT_LE(temporary.toUtf8().size(), 255);
+        EXPECT_FALSE(temporary.contains(QChar::ReplacementCharacter)) << "a character was cut in half";
+        EXPECT_TRUE(c.name.startsWith(temporary.chopped(7))) << temporary.toStdString();
+        EXPECT_GE(temporary.chopped(7).toUtf8().size(), 246);
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(bytesOf(path), QByteArray("new"));
+        EXPECT_EQ(entriesOf(folder), QStringList{c.name});
+    }
 }
 
 TEST(FileLinks, AFollowedLinkStaysALinkToTheRewrittenFile)
