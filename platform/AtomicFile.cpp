@@ -53,8 +53,11 @@ bool TakeInjectedWriteFailure() { return writeFaults.Take(); }
 
 AtomicFile::AtomicFile(const QString& path, const WriteOptions& options, qint64 expectedSize) : options_(options)
 {
-    target_ = options.links == LinkRule::Follow ? resolveLinks(path) : path;
-    if (options.links == LinkRule::Refuse && !IsMissingOrOwnFile(target_))
+    // A secret never goes through a link to a file somebody else chose.
+    if (options.access == FileAccess::Secret)
+        options_.links = LinkRule::Refuse;
+    target_ = options_.links == LinkRule::Follow ? resolveLinks(path) : path;
+    if (options_.links == LinkRule::Refuse && !IsMissingOrOwnFile(target_))
         return;
     struct stat info {};
     const bool exists = ::stat(native(target_).constData(), &info) == 0;
@@ -106,6 +109,11 @@ bool AtomicFile::openInPlace(const QString& target, qint64 expectedSize)
         return false;
     struct stat info {};
     if (::fstat(opened.fd.get(), &info) != 0)
+        return false;
+    // A secret goes only into a file of our own, and nobody else may read it
+    // from its first byte on: a write in place is seen while it happens and
+    // stays where a crash stops it.
+    if (options_.access == FileAccess::Secret && (info.st_uid != ::geteuid() || ::fchmod(opened.fd.get(), mode_) != 0))
         return false;
     oldSize_ = info.st_size;
     if (readable) {
@@ -166,8 +174,6 @@ bool AtomicFile::commitInPlace()
     file_.reset();
     const off_t written = ::lseek(fd_.get(), 0, SEEK_CUR);
     if (written < 0 || ::ftruncate(fd_.get(), written) != 0)
-        return false;
-    if (options_.access == FileAccess::Secret && ::fchmod(fd_.get(), mode_) != 0)
         return false;
     if (options_.synced && ::fsync(fd_.get()) != 0)
         return false;

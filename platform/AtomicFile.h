@@ -14,7 +14,7 @@ namespace qw {
 enum class FileAccess {
     Normal,     // a new file: read-write for all, less the umask
     OwnerOnly,  // a new file: 0600 (stores, exports)
-    Secret,     // always 0600 (passwords, secrets in the clear)
+    Secret,     // always 0600 (passwords, secrets in the clear); never through a link
 };
 
 struct WriteOptions {
@@ -36,7 +36,9 @@ struct WriteOptions {
 // be written, the new content is written into the target itself; a failure
 // then puts the old bytes back (when the target could be read), and the
 // target is first grown to `expectedSize` so that a full disk is found before
-// anything of the old content is overwritten.
+// anything of the old content is overwritten. Such a write is not safe
+// against a crash in the middle. A Secret is written in place only into a
+// file of our own, which is made owner-only before its first byte.
 class AtomicFile final {
 public:
     explicit AtomicFile(const QString& path, const WriteOptions& options = {}, qint64 expectedSize = -1);

@@ -7,6 +7,8 @@
 #include "Unprivileged.h"
 
 #include <QFileInfo>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -181,6 +183,57 @@ TEST_F(ClosedFolder, InPlaceOnAFullDiskFailsBeforeTouchingTheOldBytes)
     // The same length fits in the pages the file already has.
     EXPECT_EQ(RunUnprivileged([&] { return qw::RewriteFileAtomically(path, QByteArray(4096, 'n')) ? 1 : 0; }), 1);
     EXPECT_EQ(bytesOf(path), QByteArray(4096, 'n'));
+}
+
+TEST_F(ClosedFolder, ASecretInPlaceIsTheWritersAloneFromItsFirstByte)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "writing and reading as two other users needs root";
+    const QString ownFile = put("own", "old content", 0644);
+    const struct {
+        const char* label;
+        const char* name;
+        std::optional<unsigned> owner;  // none: a link to the writer's own file
+        unsigned mode;
+        bool written;
+    } cases[] = {
+        {"the writer's own file", "KvtTemp.tmp", kUnprivilegedId, 0644, true},
+        {"another user's file it may write", "PassTmp.kvt", kOtherUserId, 0666, false},
+        {"a link to the writer's own file", "KvtPa.tmp", std::nullopt, 0644, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString path = folder + "/" + c.name;
+        if (c.owner) {
+            path = put(c.name, "old content", c.mode);
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), *c.owner, *c.owner), 0);
+        } else {
+            ASSERT_EQ(::symlink("own", QFile::encodeName(path).constData()), 0);
+        }
+        close();
+        // The writer stops dead in the middle of the write, as a crash stops it.
+        const int outcome = RunUnprivileged([&] {
+            qw::AtomicFile file(path, {qw::FileAccess::Secret, qw::LinkRule::Refuse, true});
+            if (!file.device())
+                return 0;
+            if (!file.device()->write("the secret") || !file.device()->flush())
+                return 2;
+            ::kill(::getpid(), SIGKILL);
+            return 3;
+        });
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        if (c.written) {
+            EXPECT_EQ(outcome, -1);
+            EXPECT_TRUE(bytesOf(path).value_or("").startsWith("the secret"));
+            EXPECT_EQ(modeOf(path), 0600u);
+            const auto refusedToRead = [&] { return ::open(QFile::encodeName(path).constData(), O_RDONLY) < 0; };
+            EXPECT_EQ(RunAsUser(kOtherUserId, refusedToRead), 1) << "another user can read the secret";
+        } else {
+            EXPECT_EQ(outcome, 0) << "refused before the first byte";
+            EXPECT_EQ(bytesOf(path), QByteArray("old content"));
+            EXPECT_EQ(modeOf(c.owner ? path : ownFile), c.mode);
+        }
+    }
 }
 
 TEST(FileModes, NewFilesTakeTheirAccessAndOldFilesKeepTheirMode)
