@@ -4,10 +4,13 @@
 #include "component/ComponentRuntime.h"
 #include "platform/Folders.h"
 #include "platform/FolderWriteCheck.h"
+#include "platform/RegularFile.h"
 #include "platform/registry/Hive.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 namespace qw {
 
@@ -18,9 +21,11 @@ QString HiveProblemReason(const QString& dataRoot, LONG hiveError)
 {
     if (const QString problem = FolderWriteProblem(dataRoot); !problem.isEmpty())
         return problem;
-    QFile hive(registry::Hive::CurrentPath());
-    if (hive.exists() && !hive.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        return hive.errorString();
+    // Non-blocking: a FIFO in the hive's place does not stop the start.
+    const FileDescriptor hive(::open(QFile::encodeName(registry::Hive::CurrentPath()).constData(),
+                                     O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!hive.isOpen() && errno != ENOENT)
+        return FileProblemText(errno);
     if (hiveError == ERROR_BADDB || hiveError == ERROR_REGISTRY_CORRUPT)
         return QStringLiteral("文件已损坏");
     return QStringLiteral("错误代码 %1").arg(hiveError);

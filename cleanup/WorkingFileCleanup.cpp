@@ -1,5 +1,7 @@
 #include "cleanup/WorkingFileCleanup.h"
 
+#include "platform/TemporaryName.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -24,12 +26,13 @@ bool isOurs(const fs::path& path)
     return (status.permissions() & fs::perms::owner_write) != fs::perms::none;
 }
 
-// "KvtTemp.tmp.Ab12Cd": the name a write of KvtTemp.tmp gives its temporary file.
-bool isTemporaryOf(const std::string& name, std::string_view workingFile)
+// "KvtTemp.tmp.Ab12Cd": the name a write of KvtTemp.tmp gives its temporary
+// file, its stem cut as the writer cuts it.
+bool isTemporaryOf(const std::string& name, std::string_view stem)
 {
-    constexpr std::size_t kRandomPart = 6;
-    if (name.size() != workingFile.size() + 1 + kRandomPart || name.compare(0, workingFile.size(), workingFile) != 0
-        || name[workingFile.size()] != '.')
+    constexpr std::size_t kRandomPart = kTemporarySuffix.size() - 1;
+    if (name.size() != stem.size() + 1 + kRandomPart || name.compare(0, stem.size(), stem) != 0
+        || name[stem.size()] != '.')
         return false;
     return std::all_of(name.end() - kRandomPart, name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
@@ -37,10 +40,11 @@ bool isTemporaryOf(const std::string& name, std::string_view workingFile)
 
 std::vector<fs::path> temporariesOf(const fs::path& folder, std::string_view workingFile)
 {
+    const std::string_view stem = TemporaryStem(workingFile, FileNameMaxOf(folder.c_str()));
     std::vector<fs::path> found;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (isTemporaryOf(it->path().filename().string(), workingFile))
+        if (isTemporaryOf(it->path().filename().string(), stem))
             found.push_back(it->path());
     }
     std::sort(found.begin(), found.end());

@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/InjectedFaults.h"
+#include "platform/TemporaryFile.h"
 
 #include <QFileInfo>
 
@@ -52,8 +53,11 @@ bool TakeInjectedWriteFailure() { return writeFaults.Take(); }
 
 AtomicFile::AtomicFile(const QString& path, const WriteOptions& options, qint64 expectedSize) : options_(options)
 {
-    target_ = options.links == LinkRule::Follow ? resolveLinks(path) : path;
-    if (options.links == LinkRule::Refuse && !IsMissingOrOwnFile(target_))
+    // A secret never goes through a link to a file somebody else chose.
+    if (options.access == FileAccess::Secret)
+        options_.links = LinkRule::Refuse;
+    target_ = options_.links == LinkRule::Follow ? resolveLinks(path) : path;
+    if (options_.links == LinkRule::Refuse && !IsMissingOrOwnFile(target_))
         return;
     struct stat info {};
     const bool exists = ::stat(native(target_).constData(), &info) == 0;
@@ -82,12 +86,11 @@ AtomicFile::~AtomicFile()
 
 int AtomicFile::openTemporary(const QString& target)
 {
-    QByteArray name = native(target) + ".XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    fd_ = FileDescriptor(fd);
-    temporary_ = QFile::decodeName(name);
+    TemporaryFile temporary = CreateTemporaryBeside(target);
+    if (!temporary.fd.isOpen())
+        return temporary.error;
+    fd_ = std::move(temporary.fd);
+    temporary_ = temporary.path;
     file_ = std::make_unique<QFile>();
     if (!openQFile(*file_, fd_.get(), QIODevice::WriteOnly)) {
         file_.reset();
@@ -106,6 +109,11 @@ bool AtomicFile::openInPlace(const QString& target, qint64 expectedSize)
         return false;
     struct stat info {};
     if (::fstat(opened.fd.get(), &info) != 0)
+        return false;
+    // A secret goes only into a file of our own, and nobody else may read it
+    // from its first byte on: a write in place is seen while it happens and
+    // stays where a crash stops it.
+    if (options_.access == FileAccess::Secret && (info.st_uid != ::geteuid() || ::fchmod(opened.fd.get(), mode_) != 0))
         return false;
     oldSize_ = info.st_size;
     if (readable) {
@@ -153,7 +161,7 @@ bool AtomicFile::commitTemporary()
         return false;
     if (options_.links == LinkRule::Refuse && !IsMissingOrOwnFile(target_))
         return false;
-    if (::rename(native(temporary_).constData(), native(target_).constData()) != 0)
+    if (::rename(temporary_.constData(), native(target_).constData()) != 0)
         return false;
     temporary_.clear();
     if (options_.synced)
@@ -166,8 +174,6 @@ bool AtomicFile::commitInPlace()
     file_.reset();
     const off_t written = ::lseek(fd_.get(), 0, SEEK_CUR);
     if (written < 0 || ::ftruncate(fd_.get(), written) != 0)
-        return false;
-    if (options_.access == FileAccess::Secret && ::fchmod(fd_.get(), mode_) != 0)
         return false;
     if (options_.synced && ::fsync(fd_.get()) != 0)
         return false;
@@ -188,7 +194,7 @@ void AtomicFile::abandon()
     }
     (void)fd_.close();
     if (!temporary_.isEmpty())
-        ::unlink(native(temporary_).constData());
+        ::unlink(temporary_.constData());
     temporary_.clear();
 }
 

@@ -14,7 +14,7 @@ namespace qw {
 enum class FileAccess {
     Normal,     // a new file: read-write for all, less the umask
     OwnerOnly,  // a new file: 0600 (stores, exports)
-    Secret,     // always 0600 (passwords, secrets in the clear)
+    Secret,     // always 0600 (passwords, secrets in the clear); never through a link
 };
 
 struct WriteOptions {
@@ -28,16 +28,17 @@ struct WriteOptions {
 };
 
 // A new content for a file, written whole or not at all. It is written into
-// a temporary file beside the target (named like the target with "." and six
-// letters or digits appended) and renamed over it by Commit; every write,
-// the flush and the sync are checked, and on any failure the temporary file
-// goes and the old file stays byte for byte.
+// a temporary file beside the target (CreateTemporaryBeside) and renamed over
+// it by Commit; every write, the flush and the sync are checked, and on any
+// failure the temporary file goes and the old file stays byte for byte.
 //
 // Where the folder does not let us add a file but the target exists and may
 // be written, the new content is written into the target itself; a failure
 // then puts the old bytes back (when the target could be read), and the
 // target is first grown to `expectedSize` so that a full disk is found before
-// anything of the old content is overwritten.
+// anything of the old content is overwritten. Such a write is not safe
+// against a crash in the middle. A Secret is written in place only into a
+// file of our own, which is made owner-only before its first byte.
 class AtomicFile final {
 public:
     explicit AtomicFile(const QString& path, const WriteOptions& options = {}, qint64 expectedSize = -1);
@@ -58,7 +59,7 @@ private:
 
     WriteOptions options_;
     QString target_;
-    QString temporary_;
+    QByteArray temporary_;  // as the system spells it
     mode_t mode_ = 0600;
     bool inPlace_ = false;
     bool done_ = false;

@@ -31,18 +31,37 @@ QString FolderWriteProblem(const QString& folder)
     std::error_code error;
     std::filesystem::create_directories(path, error);
     if (error)
-        return qt_error_string(error.value());
+        return FileProblemText(error.value());
 
     std::string probe = (path / ".write-check-XXXXXX").string();
     const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0)
-        return qt_error_string(errno);
+        return FileProblemText(errno);
     errno = 0;
     int code = WriteAndSync(fd);
     if (::close(fd) != 0 && code == 0)
         code = errno;
     ::unlink(probe.c_str());
-    return code == 0 ? QString() : qt_error_string(code);
+    return code == 0 ? QString() : FileProblemText(code);
+}
+
+QString FileProblemText(int errorCode)
+{
+    switch (errorCode) {
+    case ENOTDIR:
+        return QStringLiteral("不是文件夹");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有访问权限");
+    case EROFS:
+        return QStringLiteral("文件系统是只读的");
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足");
+    case EDQUOT:
+        return QStringLiteral("超出磁盘配额");
+    default:
+        return qt_error_string(errorCode);
+    }
 }
 
 }  // namespace qw

@@ -5,14 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-int RunUnprivileged(const std::function<int()>& work)
+int RunAsUser(unsigned id, const std::function<int()>& work)
 {
     const pid_t child = ::fork();
     if (child < 0)
         return -1;
     if (child == 0) {
-        if (::geteuid() == 0
-            && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0))
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0))
             ::_exit(255);
         ::_exit(work() & 0xff);
     }

@@ -1,12 +1,12 @@
 #include "platform/registry/Hive.h"
 
 #include "platform/Folders.h"
+#include "platform/TemporaryFile.h"
 #include "platform/registry/NameFold.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -133,16 +133,28 @@ Hive::~Hive()
 // created owner-only; SQLite gives its -wal and -shm files the same mode.
 LONG Hive::CreateHiveFile(const QString& path)
 {
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open())
+    TemporaryFile file = CreateTemporaryBeside(path);
+    if (!file.fd.isOpen())
         return ERROR_CANTOPEN;
-    file.close();
+    (void)file.fd.close();  // empty yet: SQLite writes it through its own descriptor
+    const QString name = QFile::decodeName(file.path);
+    LONG result = ERROR_SUCCESS;
     {
-        Hive fresh(file.fileName());
-        if (fresh.status() != ERROR_SUCCESS)
-            return fresh.status();
+        Hive fresh(name);
+        result = fresh.status();
+        // Everything into the file itself before it is linked: its WAL stays
+        // behind under the private name, and a short checkpoint at the close
+        // (a full disk) would leave a file that reads as damaged.
+        if (result == ERROR_SUCCESS)
+            result = fresh.Exec("PRAGMA wal_checkpoint(TRUNCATE)", ERROR_CANTWRITE);
     }
-    return LinkIntoPlace(file.fileName(), path) ? ERROR_SUCCESS : ERROR_CANTOPEN;
+    if (result == ERROR_SUCCESS && !LinkIntoPlace(name, path))
+        result = ERROR_CANTOPEN;
+    // The private name goes, and with it whatever SQLite made beside it: a
+    // build that failed on a full disk must not take the last room.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        ::unlink((file.path + suffix).constData());
+    return result;
 }
 
 LONG Hive::Open(const QString& path)

@@ -1,3 +1,4 @@
+#include "platform/AtomicFile.h"
 #include "platform/TextFile.h"
 
 #include "RawFiles.h"
@@ -6,6 +7,8 @@
 #include "Unprivileged.h"
 
 #include <QFileInfo>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -182,6 +185,57 @@ TEST_F(ClosedFolder, InPlaceOnAFullDiskFailsBeforeTouchingTheOldBytes)
     EXPECT_EQ(bytesOf(path), QByteArray(4096, 'n'));
 }
 
+TEST_F(ClosedFolder, ASecretInPlaceIsTheWritersAloneFromItsFirstByte)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "writing and reading as two other users needs root";
+    const QString ownFile = put("own", "old content", 0644);
+    const struct {
+        const char* label;
+        const char* name;
+        std::optional<unsigned> owner;  // none: a link to the writer's own file
+        unsigned mode;
+        bool written;
+    } cases[] = {
+        {"the writer's own file", "KvtTemp.tmp", kUnprivilegedId, 0644, true},
+        {"another user's file it may write", "PassTmp.kvt", kOtherUserId, 0666, false},
+        {"a link to the writer's own file", "KvtPa.tmp", std::nullopt, 0644, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString path = folder + "/" + c.name;
+        if (c.owner) {
+            path = put(c.name, "old content", c.mode);
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), *c.owner, *c.owner), 0);
+        } else {
+            ASSERT_EQ(::symlink("own", QFile::encodeName(path).constData()), 0);
+        }
+        close();
+        // The writer stops dead in the middle of the write, as a crash stops it.
+        const int outcome = RunUnprivileged([&] {
+            qw::AtomicFile file(path, {qw::FileAccess::Secret, qw::LinkRule::Refuse, true});
+            if (!file.device())
+                return 0;
+            if (!file.device()->write("the secret") || !file.device()->flush())
+                return 2;
+            ::kill(::getpid(), SIGKILL);
+            return 3;
+        });
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        if (c.written) {
+            EXPECT_EQ(outcome, -1);
+            EXPECT_TRUE(bytesOf(path).value_or("").startsWith("the secret"));
+            EXPECT_EQ(modeOf(path), 0600u);
+            const auto refusedToRead = [&] { return ::open(QFile::encodeName(path).constData(), O_RDONLY) < 0; };
+            EXPECT_EQ(RunAsUser(kOtherUserId, refusedToRead), 1) << "another user can read the secret";
+        } else {
+            EXPECT_EQ(outcome, 0) << "refused before the first byte";
+            EXPECT_EQ(bytesOf(path), QByteArray("old content"));
+            EXPECT_EQ(modeOf(c.owner ? path : ownFile), c.mode);
+        }
+    }
+}
+
 TEST(FileModes, NewFilesTakeTheirAccessAndOldFilesKeepTheirMode)
 {
     TestHome home;
@@ -209,6 +263,44 @@ TEST(FileModes, NewFilesTakeTheirAccessAndOldFilesKeepTheirMode)
         EXPECT_EQ(modeOf(path), c.mode);
     }
     ::umask(umaskBefore);
+}
+
+TEST(LongNames, ATargetOfTheLongestLegalNameIsWritten)
+{
+    TestHome home;
+    const QString zhang = QStringLiteral("张");  // three bytes in a file name
+    const struct {
+        const char* label;
+        QString name;
+    } cases[] = {
+        {"249 bytes", QString(249, 'a')},
+        {"255 bytes", QString(255, 'n')},
+        {"85 Chinese characters", zhang.repeated(85)},
+        {"a cut that falls inside a character", "ab" + zhang.repeated(84)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = home.file(QString::number(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + "/" + c.name;
+        writeRaw(path, "old");
+        qw::AtomicFile file(path, qw::FileAccess::OwnerOnly, 3);
+        ASSERT_TRUE(file.device());
+        ASSERT_EQ(file.device()->write("new"), 3);
+        // The temporary file beside it: a legal name, recognisably the target's.
+        QStringList temporaries = entriesOf(folder);
+        temporaries.removeOne(c.name);
+        ASSERT_EQ(temporaries.size(), 1);
+        const QString temporary = temporaries.first();
+        EXPECT_LE(temporary.toUtf8().size(), 255);
+        EXPECT_FALSE(temporary.contains(QChar::ReplacementCharacter)) << "a character was cut in half";
+        EXPECT_TRUE(c.name.startsWith(temporary.chopped(7))) << temporary.toStdString();
+        EXPECT_GE(temporary.chopped(7).toUtf8().size(), 246);
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(bytesOf(path), QByteArray("new"));
+        EXPECT_EQ(entriesOf(folder), QStringList{c.name});
+    }
 }
 
 TEST(FileLinks, AFollowedLinkStaysALinkToTheRewrittenFile)

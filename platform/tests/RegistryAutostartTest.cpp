@@ -171,6 +171,19 @@ TEST_F(RegistryAutostart, EveryValueHasAnEntryOfItsOwn)
     RegCloseKey(run);
 }
 
+TEST_F(RegistryAutostart, ANameThatJustFitsAFileNameKeepsItsOwnEntry)
+{
+    // "<name>.desktop" of 249 to 255 bytes.
+    const QString names[] = {QString(241, 'a'), QString(247, 'b'), QStringLiteral("张").repeated(82)};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.size());
+        ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, ToAnsi(name), REG_SZ, Sz("/usr/bin/long")), ERROR_SUCCESS);
+        EXPECT_TRUE(ReadEntry(home.autostartDir() + "/" + name + ".desktop").contains("\nExec=/usr/bin/long\n"));
+        EXPECT_EQ(Get(HKEY_CURRENT_USER, kRun, ToAnsi(name)).data, Sz("/usr/bin/long"));
+    }
+    EXPECT_EQ(Entries().size(), 3);
+}
+
 TEST_F(RegistryAutostart, AnEntryThatCannotBeWrittenFailsTheWriteAndLeavesTheHive)
 {
     // The autostart folder's place is taken by a file; then both files a

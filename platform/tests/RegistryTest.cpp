@@ -2,6 +2,7 @@
 
 #include "RegistryTestSupport.h"
 #include "TestHome.h"
+#include "TmpfsMount.h"
 #include "platform/CodePage.h"
 
 #include <QDir>
@@ -348,6 +349,26 @@ TEST_F(Registry, ADamagedHiveAnswersACodeAndIsLeftAlone)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), c.content) << "the damaged file is not overwritten";
         file.close();
+    }
+}
+
+TEST_F(Registry, AHiveBuildThatFailsForRoomLeavesNoFileOfIt)
+{
+    // Disks that run out at each step of the build in turn (the -shm and -wal
+    // files, the tables, the commit, the checkpoint into the file), up to
+    // one with room for the whole hive.
+    const QString root = home.dataRoot();
+    for (int kib = 4; kib <= 96; kib += 4) {
+        SCOPED_TRACE(kib);
+        TmpfsMount disk(root, kib);
+        QW_SKIP_WITHOUT_TMPFS(disk);
+        HKEY key = 0;
+        const LONG result = RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Test", &key);
+        const QString left =
+            QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
+        if (result == ERROR_SUCCESS)
+            RegCloseKey(key);
+        EXPECT_EQ(left.toStdString(), result == ERROR_SUCCESS ? "registry.db" : "") << "result " << result;
     }
 }
 

@@ -98,3 +98,19 @@ TEST_F(TransferCommands, ExportReportsErrors)
     EXPECT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(boxes.shown, (QList{kSystemError, kSystemError}));
 }
+
+TEST_F(TransferCommands, ExportWritesAFileOfTheLongestLegalName)
+{
+    WriteStore("A\r\n");
+    const QString names[] = {QString(251, 'x') + ".dat", QStringLiteral("通讯录").repeated(27) + "12345678.dat"};
+    for (const QString& name : names) {
+        ASSERT_EQ(name.toUtf8().size(), 255);
+        boxes.shown.clear();
+        AnswerDialogs({home.file(name)});
+        commands.MyOutput();
+        const MessageBoxRecord exported{QStringLiteral("通讯薄已经成功导出到") + home.file(name), qw::NoticeTitle,
+                                        qw::MsgIcon::Information, qw::MsgButtons::Ok};
+        EXPECT_EQ(boxes.shown, QList{exported});
+        EXPECT_EQ(ReadBytes(home.file(name)), QByteArray("A\r\n\r\n"));
+    }
+}

@@ -6,7 +6,6 @@
 #include "TestHome.h"
 #include "TmpfsMount.h"
 #include "appinfo/OutsideComponentsInterface.h"
-#include "common/ChineseQtTexts.h"
 #include "component/ComponentRuntime.h"
 #include "crypt/Class1Interface.h"
 #include "hiding/ClassIHSInterface.h"
@@ -205,7 +204,7 @@ private:
     std::unique_ptr<TmpfsMount> mount_;
 };
 
-TEST_P(UnusableDataRoot, IsToldOnceWithTheSystemsReasonAndQwStaysSingle)
+TEST_P(UnusableDataRoot, IsToldOnceWithItsReasonAndQwStaysSingle)
 {
     const QByteArray store = Bytes(StorePath());
     QProcess& first = Start();
@@ -216,9 +215,8 @@ TEST_P(UnusableDataRoot, IsToldOnceWithTheSystemsReasonAndQwStaysSingle)
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_TRUE(Stop(first)) << "SIGTERM during the start-up message did not end QW";
 
-    // In the words QW uses, with Qt's own texts in Chinese.
-    qw::InstallChineseQtTexts();
-    const QString reason = qt_error_string(GetParam() == Unusable::ReadOnly ? EROFS : ENOSPC);
+    const QString reason =
+        GetParam() == Unusable::ReadOnly ? QStringLiteral("文件系统是只读的") : QStringLiteral("磁盘空间不足");
     const QStringList messages = Messages();
     ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Quenwick提示\t2\t"))) << messages[0].toStdString();
