@@ -71,7 +71,17 @@ QString FromAnsi(QByteArrayView bytes)
     QStringDecoder decoder(name.constData());
     if (!decoder.isValid())
         return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
+    // Qt's decoders hold back a character cut off at the end as pending state
+    // and never flush it, not even when stateless. A line end, which is no
+    // part of any character, ends it as it would end it before the next line
+    // of a file: as U+FFFD.
+    QByteArray ended;
+    ended.reserve(bytes.size() + 1);
+    ended.append(bytes).append('\n');
+    QString text = decoder.decode(ended);
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
 }
 
 }  // namespace qw

@@ -15,7 +15,8 @@ QByteArray CodePageName();
 // A character that the code page lacks, and a lone half of a surrogate pair,
 // becomes "?" (63).
 QByteArray ToAnsi(const QString& text);
-// Bytes that are no valid character become U+FFFD; never fails.
+// Bytes that are no valid character become U+FFFD, a character cut off at
+// the end too, just as before a line end; never fails.
 QString FromAnsi(QByteArrayView bytes);
 
 }  // namespace qw

@@ -16,6 +16,7 @@ using registry::FindKeyHandle;
 using registry::Hive;
 using registry::KeyId;
 using registry::OpenKey;
+using registry::RunValue;
 
 namespace {
 
@@ -102,27 +103,40 @@ LONG Walk(Hive& hive, KeyId from, const QList<QByteArray>& names, bool create, K
     return ERROR_SUCCESS;
 }
 
-LONG IsRunKey(Hive& hive, KeyId id, bool* isRun)
+// The root of a Run key; 0 for any other key.
+LONG RunKeyRoot(Hive& hive, KeyId id, HKEY* runRoot)
 {
     KeyId root = 0;
     QList<QByteArray> folds;
     const LONG result = hive.PathOf(id, &root, &folds);
-    *isRun = result == ERROR_SUCCESS && registry::IsRunKey(HKEY_CLASSES_ROOT + static_cast<HKEY>(root - 1), folds);
+    const HKEY handle = HKEY_CLASSES_ROOT + static_cast<HKEY>(root - 1);
+    *runRoot = result == ERROR_SUCCESS && registry::IsRunKey(handle, folds) ? handle : 0;
     return result;
 }
 
-// For a value of a Run key, the spelling its name was first written with;
-// nothing for a value of any other key.
-LONG RunValueSpelling(Hive& hive, KeyId id, const QByteArray& name, std::optional<QByteArray>* spelling)
+// Appends the key's value of that name, with the spelling its name was first
+// written with, when the key holds one.
+LONG AppendRunValue(Hive& hive, KeyId key, const QByteArray& name, QList<RunValue>* values)
 {
-    bool isRun = false;
-    LONG r = IsRunKey(hive, id, &isRun);
-    if (r == ERROR_SUCCESS && isRun) {
-        QByteArray stored;
-        r = hive.StoredValueName(id, name, &stored);
-        *spelling = stored;
-    }
+    std::optional<registry::StoredValue> stored;
+    LONG r = hive.ReadValue(key, name, &stored);
+    QByteArray spelling;
+    if (r == ERROR_SUCCESS && stored)
+        r = hive.StoredValueName(key, name, &spelling);
+    if (r == ERROR_SUCCESS && stored)
+        values->append(RunValue{spelling, stored->type, stored->data});
     return r;
+}
+
+// The same from the Run key of the other root, which shares the entries.
+LONG AppendOtherRunValue(Hive& hive, HKEY runRoot, const QByteArray& name, QList<RunValue>* values)
+{
+    const HKEY other = runRoot == HKEY_LOCAL_MACHINE ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    KeyId run = 0;
+    const LONG r = Walk(hive, registry::RootKeyId(other), registry::RunKeyPath(), false, &run);
+    if (r == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;  // that root has no Run key
+    return r == ERROR_SUCCESS ? AppendRunValue(hive, run, name, values) : r;
 }
 
 // Runs `work` in one transaction of the current hive. A write changes the
@@ -240,13 +254,16 @@ LONG RegDeleteKeyA(HKEY key, const QByteArray& subKey)
                 return r;
             if (hasChildren)
                 return ERROR_ACCESS_DENIED;
-            bool isRun = false;
+            HKEY runRoot = 0;
             QList<QByteArray> runValues;
-            if (r = IsRunKey(hive, doomed, &isRun); r == ERROR_SUCCESS && isRun)
+            if (r = RunKeyRoot(hive, doomed, &runRoot); r == ERROR_SUCCESS && runRoot != 0)
                 r = hive.ValueNames(doomed, &runValues);
             for (const QByteArray& name : runValues) {
+                QList<RunValue> held;
                 if (r == ERROR_SUCCESS)
-                    r = entries.Remove(name);
+                    r = AppendOtherRunValue(hive, runRoot, name, &held);
+                if (r == ERROR_SUCCESS)
+                    r = entries.Update(held, name);
             }
             return r == ERROR_SUCCESS ? hive.DeleteKey(doomed) : r;
         },
@@ -307,12 +324,17 @@ LONG RegSetValueExA(HKEY key, const QByteArray& valueName, DWORD /*reserved*/, D
             LONG r = ResolveLive(hive, key, path, KEY_SET_VALUE, &target);
             if (r == ERROR_SUCCESS)
                 r = hive.WriteValue(target.id, name, type, bytes);
-            std::optional<QByteArray> runValue;
+            HKEY runRoot = 0;
             if (r == ERROR_SUCCESS)
-                r = RunValueSpelling(hive, target.id, name, &runValue);
-            if (r == ERROR_SUCCESS && runValue)
-                r = entries.Mirror(*runValue, type, bytes);
-            return r;
+                r = RunKeyRoot(hive, target.id, &runRoot);
+            if (r != ERROR_SUCCESS || runRoot == 0)
+                return r;
+            // The value just written comes first: the last write decides.
+            QList<RunValue> held;
+            r = AppendRunValue(hive, target.id, name, &held);
+            if (r == ERROR_SUCCESS)
+                r = AppendOtherRunValue(hive, runRoot, name, &held);
+            return r == ERROR_SUCCESS ? entries.Update(held) : r;
         },
         &entries);
 }
@@ -330,17 +352,22 @@ LONG RegDeleteValueA(HKEY key, const QByteArray& valueName)
         [&](Hive& hive, const QString& path) {
             Target target;
             LONG r = ResolveLive(hive, key, path, KEY_SET_VALUE, &target);
-            std::optional<QByteArray> runValue;
+            HKEY runRoot = 0;
+            QByteArray spelling;
             if (r == ERROR_SUCCESS)
-                r = RunValueSpelling(hive, target.id, name, &runValue);
+                r = RunKeyRoot(hive, target.id, &runRoot);
+            if (r == ERROR_SUCCESS && runRoot != 0)
+                r = hive.StoredValueName(target.id, name, &spelling);
             bool existed = false;
             if (r == ERROR_SUCCESS)
                 r = hive.DeleteValue(target.id, name, &existed);
             if (r == ERROR_SUCCESS && !existed)
                 r = ERROR_FILE_NOT_FOUND;
-            if (r == ERROR_SUCCESS && runValue)
-                r = entries.Remove(*runValue);
-            return r;
+            if (r != ERROR_SUCCESS || runRoot == 0)
+                return r;
+            QList<RunValue> held;
+            r = AppendOtherRunValue(hive, runRoot, name, &held);
+            return r == ERROR_SUCCESS ? entries.Update(held, spelling) : r;
         },
         &entries);
 }

@@ -57,8 +57,8 @@ LONG RegQueryValueExA(HKEY key, const QByteArray& valueName, DWORD* reserved, DW
                       std::uint8_t* data, DWORD* size);
 LONG RegSetValueExA(HKEY key, const QByteArray& valueName, DWORD reserved, DWORD type,
                     const std::uint8_t* data, DWORD size);
-// Removes one value; the only way besides deleting its key to end an
-// autostart entry.
+// Removes one value. A Run value's autostart entry goes with it unless the
+// other root's Run key holds the name too.
 LONG RegDeleteValueA(HKEY key, const QByteArray& valueName);
 LONG RegCloseKey(HKEY key);
 

@@ -67,6 +67,27 @@ RawLines ReadRawLines(const QString& path)
     return {file.status, SplitLines(file.bytes)};
 }
 
+QString DecodeCrLfText(QByteArrayView data)
+{
+    const auto lineCount = [](auto text) {
+        qsizetype count = 0;
+        ForEachCrLfLine(text, [&count](auto) { ++count; });
+        return count;
+    };
+    // One decoder over the whole file is much cheaper than one per line. CR LF
+    // never occurs inside a character, but bytes that are no valid character
+    // could swallow a CR; then each line is decoded on its own.
+    QString text = FromAnsi(data);
+    if (lineCount(QStringView(text)) == lineCount(data))
+        return text;
+    text.clear();
+    ForEachCrLfLine(data, [&text](QByteArrayView line) {
+        text += FromAnsi(line);
+        text += QLatin1String("\r\n");
+    });
+    return text;
+}
+
 StoreLines ReadStoreLines(const QString& path)
 {
     const FileBytes file = ReadFileBytes(path);
@@ -74,17 +95,9 @@ StoreLines ReadStoreLines(const QString& path)
     if (file.status != ReadStatus::Ok)
         return result;
     result.bytes = SplitCrLfLines(file.bytes);
-    // One decoder over the whole file is much cheaper than one per line. CR LF
-    // never occurs inside a character, but bytes that are no valid character
-    // could swallow a CR; then each line is decoded on its own.
-    const QString text = FromAnsi(file.bytes);
+    const QString text = DecodeCrLfText(file.bytes);
     result.lines.reserve(result.bytes.size());
     ForEachCrLfLine(QStringView(text), [&](QStringView line) { result.lines.append(line.toString()); });
-    if (result.lines.size() != result.bytes.size()) {
-        result.lines.clear();
-        for (const QByteArray& line : result.bytes)
-            result.lines.append(FromAnsi(line));
-    }
     return result;
 }
 

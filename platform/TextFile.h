@@ -48,6 +48,11 @@ void ForEachCrLfLine(View text, Visit&& visit)
 
 QList<QByteArray> SplitCrLfLines(QByteArrayView data);
 
+// A store's bytes decoded in the ANSI code page, with exactly one CR LF
+// wherever the bytes have one: its lines (ForEachCrLfLine) are the stored
+// lines, each decoded as if it stood alone.
+QString DecodeCrLfText(QByteArrayView data);
+
 // A store read whole, its lines split at CR LF only: each line as stored (to
 // be written back untouched) and decoded in the ANSI code page.
 struct StoreLines {

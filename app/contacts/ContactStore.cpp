@@ -1,6 +1,5 @@
 #include "app/contacts/ContactStore.h"
 
-#include "platform/CodePage.h"
 #include "platform/Folders.h"
 
 namespace qw {
@@ -21,7 +20,7 @@ ContactText ReadContactText()
     const FileBytes file = ReadFileBytes(ContactStorePath());
     ContactText result{file.status, {}};
     if (file.status == ReadStatus::Ok)
-        result.text = FromAnsi(file.bytes);
+        result.text = DecodeCrLfText(file.bytes);
     return result;
 }
 

@@ -20,8 +20,8 @@ QString ContactStorePath();
 using ContactLines = StoreLines;
 ContactLines ReadContactLines();
 
-// The store decoded whole; the readers that only show lines split it
-// themselves (ForEachCrLfLine).
+// The store decoded whole, its lines those of ReadContactLines; the readers
+// that only show lines split it themselves (ForEachCrLfLine).
 struct ContactText {
     ReadStatus status = ReadStatus::Missing;
     QString text;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 
 namespace qw::registry {
 
@@ -85,13 +86,48 @@ EntryFile StateOf(const QString& path)
     return WrittenByMirror(path) ? EntryFile::Ours : EntryFile::Foreign;
 }
 
+// The file an entry named after `spelling` takes: its own name, unless a
+// file of the user's stands there.
+QString EntryFileOf(const QByteArray& spelling)
+{
+    const QString preferred = AutostartEntryPath(spelling);
+    return StateOf(preferred) == EntryFile::Foreign ? SpareAutostartEntryPath(spelling) : preferred;
+}
+
+QString CommandOf(const RunValue& value)
+{
+    const bool text = value.type == REG_SZ || value.type == kRegExpandSz;
+    return text ? TextOf(value.data).trimmed() : QString();
+}
+
+QByteArray EntryText(const QByteArray& spelling, const QString& command)
+{
+    QString entry = QStringLiteral("[Desktop Entry]\nType=Application\n");
+    entry += QStringLiteral("Name=") + EscapeString(TextOf(spelling)) + '\n';
+    entry += QStringLiteral("Exec=") + DesktopExecValue(command) + '\n';
+    entry += QString::fromLatin1(kMarkerLine) + '\n';
+    return entry.toUtf8();
+}
+
+void AddOnce(QList<QByteArray>* spellings, const QByteArray& spelling)
+{
+    if (!spellings->contains(spelling))
+        spellings->append(spelling);
+}
+
 }  // namespace
+
+const QList<QByteArray>& RunKeyPath()
+{
+    static const QList<QByteArray> path{"SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "Run"};
+    return path;
+}
 
 bool IsRunKey(HKEY root, const QList<QByteArray>& foldedPath)
 {
     static const QList<QByteArray> run = [] {
         QList<QByteArray> folds;
-        for (const char* name : {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "Run"})
+        for (const QByteArray& name : RunKeyPath())
             folds.append(FoldName(name));
         return folds;
     }();
@@ -133,37 +169,42 @@ QString DesktopExecValue(const QString& commandLine)
     return EscapeString(quoted.join(' '));
 }
 
-LONG AutostartEntries::Mirror(const QByteArray& valueName, DWORD type, const QByteArray& data)
+LONG AutostartEntries::Update(const QList<RunValue>& held, const QByteArray& gone)
 {
-    if (valueName.isEmpty())
+    QList<QByteArray> spellings;
+    for (const RunValue& value : held)
+        AddOnce(&spellings, value.name);
+    if (!gone.isEmpty())
+        AddOnce(&spellings, gone);
+    // A key's default value (the empty name) starts nothing.
+    if (spellings.isEmpty() || spellings.first().isEmpty())
         return ERROR_SUCCESS;
-    const QString command = TextOf(data).trimmed();
-    if ((type != REG_SZ && type != kRegExpandSz) || command.isEmpty())
-        return Remove(valueName);
-    QString entry = QStringLiteral("[Desktop Entry]\nType=Application\n");
-    entry += QStringLiteral("Name=") + EscapeString(TextOf(valueName)) + '\n';
-    entry += QStringLiteral("Exec=") + DesktopExecValue(command) + '\n';
-    entry += QString::fromLatin1(kMarkerLine) + '\n';
 
-    const QString preferred = AutostartEntryPath(valueName);
-    const QString spare = SpareAutostartEntryPath(valueName);
-    const QString target = StateOf(preferred) == EntryFile::Foreign ? spare : preferred;
-    if (StateOf(target) == EntryFile::Foreign || !QDir().mkpath(AutostartFolder()) || !Write(target, entry.toUtf8()))
-        return ERROR_CANTWRITE;
-    // A value whose entry moved to its other file must not start twice.
-    const QString other = target == preferred ? spare : preferred;
-    if (other != target && StateOf(other) == EntryFile::Ours && !Delete(other))
-        return ERROR_CANTWRITE;
-    return ERROR_SUCCESS;
-}
-
-LONG AutostartEntries::Remove(const QByteArray& valueName)
-{
-    if (valueName.isEmpty())
-        return ERROR_SUCCESS;
-    for (const QString& path : {AutostartEntryPath(valueName), SpareAutostartEntryPath(valueName)}) {
-        if (StateOf(path) == EntryFile::Ours && !Delete(path))
+    QString target;
+    const auto run =
+        std::find_if(held.cbegin(), held.cend(), [](const RunValue& value) { return !CommandOf(value).isEmpty(); });
+    if (run != held.cend()) {
+        // The entry stays in a file it has under a spelling that stays, the
+        // running value's first; else it is named after the running value.
+        QList<QByteArray> kept{run->name};
+        for (const RunValue& value : held)
+            AddOnce(&kept, value.name);
+        const auto owned = std::find_if(kept.cbegin(), kept.cend(), [](const QByteArray& spelling) {
+            return StateOf(EntryFileOf(spelling)) == EntryFile::Ours;
+        });
+        const QByteArray spelling = owned != kept.cend() ? *owned : run->name;
+        target = EntryFileOf(spelling);
+        if (StateOf(target) == EntryFile::Foreign || !QDir().mkpath(AutostartFolder()) ||
+            !Write(target, EntryText(spelling, CommandOf(*run))))
             return ERROR_CANTWRITE;
+    }
+    // Any other entry of the name, under another spelling or in the other
+    // form, would start the program a second time.
+    for (const QByteArray& spelling : spellings) {
+        for (const QString& path : {AutostartEntryPath(spelling), SpareAutostartEntryPath(spelling)}) {
+            if (path != target && StateOf(path) == EntryFile::Ours && !Delete(path))
+                return ERROR_CANTWRITE;
+        }
     }
     return ERROR_SUCCESS;
 }

@@ -1,17 +1,10 @@
 #include "platform/CodePage.h"
 
+#include "CodePageEnv.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-class CodePageEnv {
-public:
-    explicit CodePageEnv(const char* name) : saved_(qgetenv("QUENWICK_CODEPAGE")) { qputenv("QUENWICK_CODEPAGE", name); }
-    ~CodePageEnv() { qputenv("QUENWICK_CODEPAGE", saved_); }
-
-private:
-    QByteArray saved_;
-};
 
 TEST(CodePage, DefaultIsGb18030AndRoundTripsChinese)
 {
@@ -70,6 +63,35 @@ TEST(CodePage, InvalidBytesDecodeWithoutFailing)
     const QString text = qw::FromAnsi(QByteArray("\x81\x30\xD6\xD0\x00z", 6));
     EXPECT_TRUE(text.contains(QStringLiteral("中")));
     EXPECT_TRUE(text.endsWith(QLatin1Char('z')));
+}
+
+TEST(CodePage, ACharacterCutOffAtTheEndDecodesAsItWouldBeforeALineEnd)
+{
+    const struct {
+        const char* codePage;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"GB18030", "\xBA", u"\uFFFD"_qs},
+        {"GB18030", "a\xBA", u"a\uFFFD"_qs},
+        {"GB18030", "\xD6\xD0\xD6", u"中\uFFFD"_qs},
+        {"GB18030", "\x81\x30", u"\uFFFD0"_qs},  // a four-byte character cut after two
+        {"GB18030", "\x81\x30\x81", u"\uFFFD0\uFFFD"_qs},
+        {"GB18030", "\x81\x30\x81\x30", u"\u0080"_qs},
+        {"GB18030", "\xA3\r\n\xBA", u"\uFFFD\r\n\uFFFD"_qs},
+        {"GB18030", "", u""_qs},
+        {"GBK", "\xD6\xD0\xD6", u"中\uFFFD"_qs},
+        {"GBK", "\xA3\r\n\xBA", u"\uFFFD\r\n\uFFFD"_qs},
+        {"windows-1252", "\xA3\r\n\xBA", u"£\r\nº"_qs},
+    };
+    for (const auto& c : cases) {
+        CodePageEnv env(c.codePage);
+        const QString text = qw::FromAnsi(c.bytes);
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.bytes.toHex(' ').toStdString());
+        EXPECT_EQ(text, c.text) << text.toStdString();
+        // The same bytes followed by a line end, as in the middle of a file.
+        EXPECT_EQ(qw::FromAnsi(c.bytes + "\r\n"), c.text + "\r\n");
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -29,6 +30,24 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The command line an entry runs.
+QString ExecOf(const QString& path)
+{
+    const QString text = ReadEntry(path);
+    const qsizetype start = text.indexOf("\nExec=");
+    return start < 0 ? QString() : text.mid(start + 6).section('\n', 0, 0);
+}
+
+LONG DeleteRunValue(HKEY root, const QByteArray& name)
+{
+    HKEY run = 0;
+    LONG result = RegOpenKeyExA(root, kRun, 0, KEY_SET_VALUE, &run);
+    if (result == ERROR_SUCCESS)
+        result = RegDeleteValueA(run, name);
+    RegCloseKey(run);
+    return result;
 }
 
 class RegistryAutostart : public ::testing::Test {
@@ -85,6 +104,92 @@ TEST_F(RegistryAutostart, RemovingTheValueRemovesItsEntry)
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRun), ERROR_SUCCESS);
     for (const char* name : {"ByDelete", "ByType", "ByEmptying", "ByKey"})
         EXPECT_FALSE(QFile::exists(Entry(name))) << name;
+}
+
+TEST_F(RegistryAutostart, AnEntryStaysWhileEitherRootHoldsItsValue)
+{
+    // Each way one root can give the value up; names compare without case.
+    const struct {
+        const char* how;
+        std::function<LONG(HKEY)> drop;
+    } ways[] = {
+        {"deleted", [](HKEY root) { return DeleteRunValue(root, "foo"); }},
+        {"another type", [](HKEY root) { return Put(root, kRun, "FOO", REG_DWORD, QByteArray(4, '\0')); }},
+        {"no command", [](HKEY root) { return Put(root, kRun, "Foo", REG_SZ, Sz("  ")); }},
+        {"key deleted", [](HKEY root) { return RegDeleteKeyA(root, kRun); }},
+    };
+    for (const auto& way : ways) {
+        for (const auto& [kept, dropped] : {std::pair{HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER},
+                                           std::pair{HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}}) {
+            SCOPED_TRACE(std::string(way.how) + (dropped == HKEY_CURRENT_USER ? " under HKCU" : " under HKLM"));
+            ASSERT_EQ(Put(kept, kRun, "Foo", REG_SZ, Sz("/usr/bin/kept")), ERROR_SUCCESS);
+            ASSERT_EQ(Put(dropped, kRun, "Foo", REG_SZ, Sz("/usr/bin/dropped")), ERROR_SUCCESS);
+            EXPECT_EQ(Entries(), QStringList{"Foo.desktop"});
+            EXPECT_EQ(ExecOf(Entry("Foo")), "/usr/bin/dropped") << "the last write decides";
+
+            ASSERT_EQ(way.drop(dropped), ERROR_SUCCESS);
+            EXPECT_EQ(Entries(), QStringList{"Foo.desktop"});
+            EXPECT_EQ(ExecOf(Entry("Foo")), "/usr/bin/kept");
+
+            ASSERT_EQ(DeleteRunValue(kept, "Foo"), ERROR_SUCCESS);
+            EXPECT_TRUE(Entries().isEmpty()) << "neither root holds a command";
+            (void)DeleteRunValue(dropped, "Foo");
+        }
+    }
+}
+
+TEST_F(RegistryAutostart, CaseVariantsShareOneEntryThatKeepsItsFile)
+{
+    ASSERT_EQ(Put(HKEY_LOCAL_MACHINE, kRun, "Other", REG_SZ, Sz("/usr/bin/a")), ERROR_SUCCESS);
+    ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, "OTHER", REG_SZ, Sz("/usr/bin/b")), ERROR_SUCCESS);
+    EXPECT_EQ(Entries(), QStringList{"Other.desktop"});
+    EXPECT_EQ(ExecOf(Entry("Other")), "/usr/bin/b");
+    ASSERT_EQ(Put(HKEY_LOCAL_MACHINE, kRun, "other", REG_SZ, Sz("/usr/bin/c")), ERROR_SUCCESS);
+    EXPECT_EQ(Entries(), QStringList{"Other.desktop"});
+    EXPECT_EQ(ExecOf(Entry("Other")), "/usr/bin/c");
+
+    // The file follows a spelling that one of the roots still holds.
+    ASSERT_EQ(DeleteRunValue(HKEY_LOCAL_MACHINE, "Other"), ERROR_SUCCESS);
+    EXPECT_EQ(Entries(), QStringList{"OTHER.desktop"});
+    EXPECT_EQ(ExecOf(Entry("OTHER")), "/usr/bin/b");
+    ASSERT_EQ(Put(HKEY_LOCAL_MACHINE, kRun, "Other", REG_SZ, Sz("/usr/bin/d")), ERROR_SUCCESS);
+    EXPECT_EQ(Entries(), QStringList{"OTHER.desktop"});
+    EXPECT_EQ(ExecOf(Entry("OTHER")), "/usr/bin/d");
+}
+
+TEST_F(RegistryAutostart, EntriesOfEarlierVersionsMergeAndTheUsersFilesStay)
+{
+    // Earlier versions gave each spelling under each root a file of its own.
+    const QByteArray earlier = "[Desktop Entry]\nType=Application\nName=OTHER\nExec=/usr/bin/b\nX-Quenwick-Registry=Run\n";
+    const QByteArray own = "[Desktop Entry]\nType=Application\nExec=mine\n";
+    const struct {
+        const char* what;
+        QString path;
+        QByteArray bytes;
+        QStringList after;
+    } cases[] = {
+        {"an entry named after the other spelling", Entry("OTHER"), earlier, {"Other.desktop"}},
+        {"its hashed form", registry::SpareAutostartEntryPath("OTHER"), earlier, {"Other.desktop"}},
+        {"the user's own file", Entry("OTHER"), own, {"OTHER.desktop", "Other.desktop"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Put(HKEY_LOCAL_MACHINE, kRun, "Other", REG_SZ, Sz("/usr/bin/a")), ERROR_SUCCESS);
+        ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, "OTHER", REG_SZ, Sz("/usr/bin/b")), ERROR_SUCCESS);
+        ASSERT_TRUE(WriteFile(c.path, c.bytes));
+
+        ASSERT_EQ(Put(HKEY_LOCAL_MACHINE, kRun, "Other", REG_SZ, Sz("/usr/bin/c")), ERROR_SUCCESS);
+        EXPECT_EQ(Entries(), c.after);
+        EXPECT_EQ(ExecOf(Entry("Other")), "/usr/bin/c");
+        ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRun), ERROR_SUCCESS);
+        ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kRun), ERROR_SUCCESS);
+        if (c.bytes == own) {
+            EXPECT_EQ(Entries(), QStringList{"OTHER.desktop"});
+            EXPECT_EQ(ReadEntry(c.path).toUtf8(), own);
+            ASSERT_TRUE(QFile::remove(c.path));
+        }
+        EXPECT_TRUE(Entries().isEmpty());
+    }
 }
 
 TEST_F(RegistryAutostart, AnEntryTheUserWroteIsNeverTouched)
@@ -245,6 +350,22 @@ TEST_F(RegistryAutostart, AnEntryThatCannotBeRemovedFailsTheDeletionAndPutsBackT
     EXPECT_EQ(RegDeleteValueA(run, "Beta"), ERROR_CANTWRITE);
     RegCloseKey(run);
     EXPECT_EQ(Get(HKEY_CURRENT_USER, kRun, "Beta").data, Sz("/usr/bin/beta"));
+}
+
+TEST_F(RegistryAutostart, AnEntryThatCannotMoveFailsTheDeletionAndStaysWhole)
+{
+    ASSERT_EQ(Put(HKEY_LOCAL_MACHINE, kRun, "Other", REG_SZ, Sz("/usr/bin/a")), ERROR_SUCCESS);
+    ASSERT_EQ(Put(HKEY_CURRENT_USER, kRun, "OTHER", REG_SZ, Sz("/usr/bin/b")), ERROR_SUCCESS);
+    const QString copy = home.file("other-copy");
+    ASSERT_TRUE(QFile::copy(Entry("Other"), copy));
+    BindMount pinned(copy, Entry("Other"));
+    if (!pinned.mounted())
+        GTEST_SKIP() << "needs the right to mount (root): " << std::strerror(errno);
+
+    // The entry would move to the spelling that stays, but its file cannot go.
+    EXPECT_EQ(DeleteRunValue(HKEY_LOCAL_MACHINE, "Other"), ERROR_CANTWRITE);
+    EXPECT_EQ(Entries(), QStringList{"Other.desktop"}) << "the file written before the failure is gone again";
+    EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, kRun, "Other").data, Sz("/usr/bin/a"));
 }
 
 TEST_F(RegistryAutostart, ValueNamesBecomeSafeFileNames)
