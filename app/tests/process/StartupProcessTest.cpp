@@ -1,9 +1,10 @@
 // QW started as a user starts it, each run in a private data root, without a
 // screen, commands only logged: the program folder's components are
 // registered at start; a data root whose hive cannot be opened is told once,
-// a second start is refused all the same, a stop that comes while a start-up
-// message is open still ends QW after the save, and a store that QW could not
-// read is never rewritten from its empty list.
+// a second start is refused all the same (also where the data root cannot
+// hold the lock), a stop that comes while a start-up message is open still
+// ends QW after the save, and a store that QW could not read is never
+// rewritten from its empty list.
 #include "TestHome.h"
 #include "TmpfsMount.h"
 #include "Unprivileged.h"
@@ -294,6 +295,33 @@ INSTANTIATE_TEST_SUITE_P(StartupProcess, UnusableDataRoot, ::testing::Values(Unu
                          [](const ::testing::TestParamInfo<Unusable>& info) -> std::string {
                              return info.param == Unusable::ReadOnly ? "ReadOnly" : "Full";
                          });
+
+// The lock cannot live in a data root its user may enter but neither read nor
+// add to: it is taken in the user's runtime folder, and a second start is
+// still refused.
+TEST_F(StartupProcess, ADataRootThatCannotHoldTheLockStillRefusesASecondStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folder modes stop only a user who is not root: QW must run as a second user, which needs root";
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
+    GiveToSecondUser();
+    SetMode(StorePath(), 0600);
+    SetMode(home.dataRoot(), 0100);
+
+    QProcess& first = Start({.asSecondUser = true});
+    ASSERT_TRUE(WaitForMessages(1));
+    QProcess& second = Start({.asSecondUser = true});
+    ASSERT_TRUE(WaitForMessages(2)) << "the second start said nothing";
+    EXPECT_TRUE(Stop(second));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
+    EXPECT_TRUE(Stop(first));
+
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_NE(messages[0], kRefusal);
+    EXPECT_EQ(messages[1], kRefusal) << "both instances run";
+}
 
 // A store that QW could not read at its start: QW says so, runs with an empty
 // list and, at SIGTERM, leaves the store as it found it.
