@@ -226,9 +226,16 @@ void MainForm::InsertEvent(int index, const QString& line) { ui_->JobBase->inser
 
 void MainForm::AddDueEvent(const QString& line) { ui_->Finshjob->addItem(line); }
 
+// A list loaded without the store's events would wipe them: a run whose load
+// failed leaves the store as it is, and such a save fails.
+bool MainForm::RewriteStoreFromList(const QList<QByteArray>& entries) const
+{
+    return !storeUnreadableAtLoad_ && RewriteEventStoreBytes(entries);
+}
+
 bool MainForm::SaveStore()
 {
-    if (RewriteEventStoreBytes(StoredEvents()))
+    if (RewriteStoreFromList(StoredEvents()))
         return true;
     ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
     return false;
@@ -236,7 +243,7 @@ bool MainForm::SaveStore()
 
 bool MainForm::PreCloseSave() { return SaveStore(); }
 
-bool MainForm::SaveQuietly() const { return RewriteEventStoreBytes(StoredEvents()); }
+bool MainForm::SaveQuietly() const { return RewriteStoreFromList(StoredEvents()); }
 
 void MainForm::ShowMainWindow()
 {
@@ -356,18 +363,23 @@ bool MainForm::ExitRoutine()
     QList<QByteArray> entries = StoredEvents();
     if (dropped >= 0)
         entries.removeAt(dropped);
-    if (!RewriteEventStoreBytes(entries)) {
-        // Nothing is lost: the exit is abandoned and the list stays whole.
+    if (!RewriteStoreFromList(entries)) {
         ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
-        ShowMainWindow();
-        return false;
+        // Nothing is lost: the exit is abandoned and the list stays whole.
+        // A run that could not read the store can never save its list, so
+        // holding the exit back would only keep the user from leaving.
+        if (!storeUnreadableAtLoad_) {
+            ShowMainWindow();
+            return false;
+        }
     }
     if (dropped >= 0)
         RemoveEvent(static_cast<int>(dropped));
 
     ShowForm& display = Module1::DayDisplay();
     display.setWindowTitle(Module1::TomorrowCaption);
-    Module1::LoadDayEvents(today.addDays(1));
+    // The failure was just told; tomorrow's events are then read without a second message.
+    Module1::LoadDayEvents(today.addDays(1), !storeUnreadableAtLoad_);
     trayIcon_->hide();
     display.ShowModeless();
     return true;

@@ -57,17 +57,19 @@ public:
     PlannerTimer& Planner() { return planner_; }
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
     HelpWindow* Help() const { return helpWindow_.get(); }
-    // The load found a store it could not read (and said so).
+    // The load found a store it could not read (and said so). The run then
+    // never rewrites the store from its list.
     bool StoreUnreadableAtLoad() const { return storeUnreadableAtLoad_; }
 
     // The start without events for today: only the tray icon is to be seen.
     void HideToTray();
     // The exit routine; false when the store could not be saved and the exit
-    // was abandoned.
+    // was abandoned (a run that could not read the store says that it was not
+    // saved and exits).
     bool ExitRoutine();
     // Rewrites the store from the list without asking or showing anything
-    // (session end); false on failure.
-    bool SaveQuietly() const;
+    // (session end); false on failure, as after a failed load.
+    [[nodiscard]] bool SaveQuietly() const;
 
     // The timers' handlers.
     void Timer1Tick();
@@ -102,6 +104,7 @@ private:
     void LayOut();
     void JobBaseMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPos);
     void ShowDesDialog(bool desType);
+    [[nodiscard]] bool RewriteStoreFromList(const QList<QByteArray>& entries) const;
     bool SaveStore();
 
     std::unique_ptr<Ui::MainForm> ui_;

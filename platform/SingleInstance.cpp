@@ -1,65 +1,123 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Folders.h"
+#include "platform/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qw {
 
+namespace {
+
+// An open folder that is the user's own and has none of the `forbidden` mode bits.
+bool isOwnFolder(int fd, mode_t forbidden)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & forbidden) == 0;
+}
+
+// The owner-only folder "quenwick" in `base`, made when missing; none unless
+// `base` is the user's own and nobody else may add to it, so that no other
+// user can have made the folder or anything in it.
+FileDescriptor openPrivateFolder(const QString& base)
+{
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        return {};
+    const QByteArray path = QFile::encodeName(base);
+    ::mkdir(path.constData(), 0700);  // a cache folder may not exist yet
+    const FileDescriptor parent(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isOpen() || !isOwnFolder(parent.get(), S_IWGRP | S_IWOTH))
+        return {};
+    ::mkdirat(parent.get(), "quenwick", 0700);
+    FileDescriptor folder(::openat(parent.get(), "quenwick", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen() || !isOwnFolder(folder.get(), S_IRWXG | S_IRWXO))
+        return {};
+    return folder;
+}
+
+}  // namespace
+
 SingleInstance::SingleInstance(const QString& name)
-    : folder_(GetSystemFolder()), lock_(folder_ + "/" + name + ".lock")
+    : name_(name), folder_(GetSystemFolder()), lock_(folder_ + "/" + name + ".lock")
 {
     lock_.setStaleLockTime(0);
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (folderFd_ >= 0)
-        ::close(folderFd_);
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
 }
 
-SingleInstance::FolderLock SingleInstance::LockFolder()
+// Keeps `fd` open while its lock is held. Close-on-exec: a command started by
+// the program must not keep the lock after the program ends.
+SingleInstance::Lock SingleInstance::Take(int fd)
 {
-    // Close-on-exec: a command started by the program must not keep the lock
-    // after the program ends.
-    const int fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return FolderLock::Unavailable;
+        return Lock::Unavailable;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        folderFd_ = fd;
-        return FolderLock::Held;
+        lockFd_ = fd;
+        return Lock::Held;
     }
     const int error = errno;
     ::close(fd);
-    return error == EWOULDBLOCK ? FolderLock::Busy : FolderLock::Unavailable;
+    return error == EWOULDBLOCK ? Lock::Busy : Lock::Unavailable;
+}
+
+SingleInstance::Lock SingleInstance::LockFolder()
+{
+    return Take(::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+SingleInstance::Lock SingleInstance::LockFile()
+{
+    // With no stale time, tryLock takes over a lock only when its owner no
+    // longer runs, never one of a live process however old.
+    if (lock_.tryLock(0))
+        return Lock::Held;
+    return lock_.error() == QLockFile::LockFailedError ? Lock::Busy : Lock::Unavailable;
+}
+
+SingleInstance::Lock SingleInstance::LockPrivately()
+{
+    struct stat root {};
+    if (::stat(QFile::encodeName(folder_).constData(), &root) != 0)
+        return Lock::Unavailable;
+    const QByteArray file =
+        QFile::encodeName(QStringLiteral("%1-%2-%3.lock").arg(name_).arg(root.st_dev).arg(root.st_ino));
+    const QString bases[] = {qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)};
+    for (const QString& base : bases) {
+        const FileDescriptor folder = openPrivateFolder(base);
+        if (!folder.isOpen())
+            continue;
+        const Lock lock = Take(::openat(folder.get(), file.constData(),
+                                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+        if (lock != Lock::Unavailable)
+            return lock;
+    }
+    return Lock::Unavailable;
 }
 
 bool SingleInstance::TryAcquire()
 {
     if (held_)
         return true;
-    switch (LockFolder()) {
-    case FolderLock::Held:
-        held_ = true;
-        return true;
-    case FolderLock::Busy:
-        return false;
-    case FolderLock::Unavailable:
-        break;
-    }
-    // With no stale time, tryLock takes over a lock only when its owner no
-    // longer runs, never one of a live process however old.
-    if (lock_.tryLock(0)) {
-        held_ = true;
-        return true;
-    }
-    // A lock file that cannot even be created tells nothing about other
-    // instances; nothing can be written to that data root anyway.
-    return lock_.error() != QLockFile::LockFailedError;
+    Lock lock = LockFolder();
+    if (lock == Lock::Unavailable)
+        lock = LockFile();
+    if (lock == Lock::Unavailable)
+        lock = LockPrivately();
+    held_ = lock == Lock::Held;
+    return held_;
 }
 
 }  // namespace qw

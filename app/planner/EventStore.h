@@ -11,8 +11,8 @@ namespace qw {
 // WinEvent.dat in the data root: one planned-event line per line, ANSI, CR LF.
 QString EventStorePath();
 
-// ok is false only when the file exists but cannot be read; a missing file is
-// an empty store.
+// ok is false only when the file exists but cannot be read, memory too small
+// to hold it included; a missing file is an empty store.
 // Lines end at CR LF only; a lone CR or LF is part of its line.
 struct EventStoreRead {
     bool ok = true;

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MemoryLimit.h"
 
 #include "common/MessageTitles.h"
 
@@ -7,6 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWindow>
+#include <sys/resource.h>
 
 namespace qw {
 namespace {
@@ -103,6 +105,103 @@ TEST_F(StartupTest, UnreadableStoreAtStartIsReportedOnce)
     Module1::LoadDayEvents(now.date());
     EXPECT_EQ(BoxesWithTitle(NoticeTitle).size(), 2);
 }
+
+// The soft address-space limit lowered to what the process uses now and a
+// little more while it lives.
+class ShortOfMemory final {
+public:
+    ShortOfMemory()
+    {
+        limited_ = ::getrlimit(RLIMIT_AS, &saved_) == 0 && LimitMemory(MemoryLimit::AddressSpace, 256 << 20);
+    }
+    ~ShortOfMemory() { ::setrlimit(RLIMIT_AS, &saved_); }
+    ShortOfMemory(const ShortOfMemory&) = delete;
+    ShortOfMemory& operator=(const ShortOfMemory&) = delete;
+    bool limited() const { return limited_; }
+
+private:
+    rlimit saved_{};
+    bool limited_ = false;
+};
+
+// Every rewrite of the store from the list, in a run whose load could not
+// read the store (there was too little memory for it then): the list lacks
+// the store's events, so the store stays as it is.
+enum class WholeListSave { PowerAction, SessionEnd, ExitCommand, CloseBox };
+
+class UnreadStoreRun : public AppFixture, public ::testing::WithParamInterface<WholeListSave> {};
+
+TEST_P(UnreadStoreRun, NeverRewritesTheStore)
+{
+    if (!kMemoryCanBeLimited)
+        GTEST_SKIP() << "memory limits cannot be tried under AddressSanitizer";
+    const QStringList events = {"(2011-1-24 7:00)明早"};
+    WriteStore(events);
+    const qint64 size = QFileInfo(StorePath()).size();
+    ASSERT_TRUE(QFile::resize(StorePath(), qint64{1} << 30));
+    now = QDateTime(QDate(2011, 1, 23), QTime(21, 59, 50));
+    {
+        const ShortOfMemory shortOfMemory;
+        ASSERT_TRUE(shortOfMemory.limited());
+        Main();
+    }
+    ASSERT_EQ(BoxesWithTitle(NoticeTitle).size(), 1);
+    // The store can be read again, but the list still lacks its events.
+    ASSERT_TRUE(QFile::resize(StorePath(), size));
+    // A line the timed-shutdown dialog hands back.
+    const QString shutDown = QStringLiteral("(2011-1-23 22:00)关闭计算机");
+    Main().AppendEvent(shutDown);
+    Main().Timer1Tick();
+    boxes.shown.clear();
+
+    const bool exits = GetParam() == WholeListSave::ExitCommand || GetParam() == WholeListSave::CloseBox;
+    switch (GetParam()) {
+    case WholeListSave::PowerAction:
+        now = QDateTime(QDate(2011, 1, 23), QTime(22, 0, 0));
+        Main().Timer1Tick();
+        EXPECT_TRUE(commands.started.isEmpty()) << "no power action without the list saved";
+        EXPECT_EQ(Planned(), QStringList({shutDown}));
+        break;
+    case WholeListSave::SessionEnd:
+        EXPECT_FALSE(Main().SaveQuietly());
+        break;
+    case WholeListSave::ExitCommand:
+        Find<QAction>(&Main(), "MyExit")->trigger();
+        break;
+    case WholeListSave::CloseBox:
+        EXPECT_TRUE(Main().close());
+        break;
+    }
+
+    EXPECT_EQ(StoreBytes(), CrLf(events));
+    const QList<MessageBoxRecord> told = BoxesWithTitle(NoticeTitle);
+    if (GetParam() == WholeListSave::SessionEnd) {
+        EXPECT_TRUE(told.isEmpty());
+    } else {
+        EXPECT_EQ(told, (QList<MessageBoxRecord>{
+                            {Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical, MsgButtons::Ok}}));
+    }
+    if (exits) {
+        // This run can never save: the exit goes on to tomorrow's stored events.
+        ShowForm* display = Module1::LoadedDayDisplay();
+        ASSERT_NE(display, nullptr);
+        EXPECT_TRUE(display->isVisible());
+        EXPECT_EQ(display->Text(), "(2011-1-24 7:00)明早\r\n\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupTest, UnreadStoreRun,
+                         ::testing::Values(WholeListSave::PowerAction, WholeListSave::SessionEnd,
+                                           WholeListSave::ExitCommand, WholeListSave::CloseBox),
+                         [](const ::testing::TestParamInfo<WholeListSave>& info) -> std::string {
+                             switch (info.param) {
+                             case WholeListSave::PowerAction: return "PowerAction";
+                             case WholeListSave::SessionEnd: return "SessionEnd";
+                             case WholeListSave::ExitCommand: return "ExitCommand";
+                             case WholeListSave::CloseBox: return "CloseBox";
+                             }
+                             return {};
+                         });
 
 TEST_F(StartupTest, StoreWithForeignBytesLoadsAsTextWithoutHarm)
 {

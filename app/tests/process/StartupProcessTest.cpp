@@ -1,10 +1,13 @@
 // QW started as a user starts it, each run in a private data root, without a
 // screen, commands only logged: the program folder's components are
 // registered at start; a data root whose hive cannot be opened is told once,
-// a second start is refused all the same, and a stop that comes while a
-// start-up message is open still ends QW after the save.
+// a second start is refused all the same (also where the data root cannot
+// hold the lock), a stop that comes while a start-up message is open still
+// ends QW after the save, and a store that QW could not read is never
+// rewritten from its empty list.
 #include "TestHome.h"
 #include "TmpfsMount.h"
+#include "Unprivileged.h"
 #include "appinfo/OutsideComponentsInterface.h"
 #include "component/ComponentRuntime.h"
 #include "crypt/Class1Interface.h"
@@ -23,10 +26,13 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +44,7 @@ namespace {
 using namespace qw;
 
 const QString kRefusal = QStringLiteral("Quenwick提示\t1\t系统中该程序已经在运行，本次启动将被终止！");
+const QString kStoreFailure = QStringLiteral("Quenwick提示\t2\t系统故障，您的事件未能成功保存！");
 // A store with an empty line, which every rewrite drops.
 const QString kStore = QStringLiteral("(2030-1-1 8:00)新年计划\r\n\r\n(2030-1-2 9:5)开工\r\n");
 const QString kSavedStore = QStringLiteral("(2030-1-1 8:00)新年计划\r\n(2030-1-2 9:5)开工\r\n\r\n");
@@ -53,10 +60,12 @@ bool WaitFor(const std::function<bool()>& done)
     return true;
 }
 
-QByteArray Bytes(const QString& path)
+QByteArray Bytes(const QString& path, qint64 most = -1)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return most < 0 ? file.readAll() : file.read(most);
 }
 
 bool Write(const QString& path, const QByteArray& bytes)
@@ -65,8 +74,31 @@ bool Write(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Whether the file holds `head` and then zero bytes only, `size` bytes in all.
+bool HoldsHeadThenZeros(const QString& path, const QByteArray& head, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != size ||
+        file.read(head.size()) != head)
+        return false;
+    QByteArray piece(1 << 20, '\0');
+    for (qint64 read; (read = file.read(piece.data(), piece.size())) > 0;) {
+        if (QByteArrayView(piece).first(read).count('\0') != read)
+            return false;
+    }
+    return file.atEnd();
+}
+
+// How a test starts QW beside the defaults.
+struct Launch {
+    bool asSecondUser = false;  // as the second user, who must own the test's folders
+    rlim_t addressSpace = RLIM_INFINITY;
+};
+
 class StartupProcess : public ::testing::Test {
 protected:
+    StartupProcess() { ::mkdir(QFile::encodeName(runtimeDir).constData(), 0700); }
+
     ~StartupProcess() override
     {
         for (const auto& qw : started_) {
@@ -77,16 +109,29 @@ protected:
         }
     }
 
-    QProcess& Start()
+    QProcess& Start(const Launch& launch = {})
     {
         auto qw = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUENWICK_MESSAGE_LOG", messageLog);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", runtimeDir);
         qw->setProcessEnvironment(environment);
         qw->setStandardOutputFile(QProcess::nullDevice());
         qw->setStandardErrorFile(home.file("qw-stderr.log"), QIODevice::Append);
-        qw->start(GetProgramFolder() + "/QW", {});
+        if (launch.addressSpace != RLIM_INFINITY) {
+            qw->setChildProcessModifier([limit = launch.addressSpace] {
+                const rlimit addressSpace{limit, limit};
+                if (::setrlimit(RLIMIT_AS, &addressSpace) != 0)
+                    ::_exit(126);
+            });
+        }
+        const QString program = GetProgramFolder() + "/QW";
+        const QString id = QString::number(kUnprivilegedId);
+        if (launch.asSecondUser)
+            qw->start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program});
+        else
+            qw->start(program, {});
         EXPECT_TRUE(qw->waitForStarted());
         started_.push_back(std::move(qw));
         return *started_.back();
@@ -114,8 +159,26 @@ protected:
     QString StorePath() const { return home.dataRoot() + "/WinEvent.dat"; }
     QString HivePath() const { return home.dataRoot() + "/registry.db"; }
 
+    // The test's folders and files become the second user's, who runs QW.
+    void GiveToSecondUser() const
+    {
+        namespace fs = std::filesystem;
+        const auto give = [](const fs::path& path) {
+            EXPECT_EQ(::lchown(path.c_str(), kUnprivilegedId, kUnprivilegedId), 0) << path;
+        };
+        give(home.root().toStdString());
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home.root().toStdString()))
+            give(entry.path());
+    }
+
+    static void SetMode(const QString& path, mode_t mode)
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << std::strerror(errno);
+    }
+
     TestHome home;
     const QString messageLog = home.file("messages.log");
+    const QString runtimeDir = home.file("runtime");
 
 private:
     std::vector<std::unique_ptr<QProcess>> started_;
@@ -229,6 +292,76 @@ TEST_P(UnusableDataRoot, IsToldOnceWithItsReasonAndQwStaysSingle)
 INSTANTIATE_TEST_SUITE_P(StartupProcess, UnusableDataRoot, ::testing::Values(Unusable::ReadOnly, Unusable::Full),
                          [](const ::testing::TestParamInfo<Unusable>& info) -> std::string {
                              return info.param == Unusable::ReadOnly ? "ReadOnly" : "Full";
+                         });
+
+// The lock cannot live in a data root its user may enter but neither read nor
+// add to: it is taken in the user's runtime folder, and a second start is
+// still refused.
+TEST_F(StartupProcess, ADataRootThatCannotHoldTheLockStillRefusesASecondStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folder modes stop only a user who is not root: QW must run as a second user, which needs root";
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
+    GiveToSecondUser();
+    SetMode(StorePath(), 0600);
+    SetMode(home.dataRoot(), 0100);
+
+    QProcess& first = Start({.asSecondUser = true});
+    ASSERT_TRUE(WaitForMessages(1));
+    QProcess& second = Start({.asSecondUser = true});
+    ASSERT_TRUE(WaitForMessages(2)) << "the second start said nothing";
+    EXPECT_TRUE(Stop(second));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
+    EXPECT_TRUE(Stop(first));
+
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_NE(messages[0], kRefusal);
+    EXPECT_EQ(messages[1], kRefusal) << "both instances run";
+}
+
+// A store that QW could not read at its start: QW says so, runs with an empty
+// list and, at SIGTERM, leaves the store as it found it.
+enum class Unread { ModeWriteOnly, LargerThanMemory };
+
+class UnreadStore : public StartupProcess, public ::testing::WithParamInterface<Unread> {};
+
+TEST_P(UnreadStore, IsToldAndKeptByteForByte)
+{
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    const QByteArray events = ToAnsi(kStore);
+    ASSERT_TRUE(Write(StorePath(), events));
+    Launch launch;
+    // What the file holds: the events, then for the large store a hole.
+    qint64 size = events.size();
+    if (GetParam() == Unread::ModeWriteOnly) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mode 0200 stops only a user who is not root: QW must run as a second user, "
+                            "which needs root";
+        GiveToSecondUser();
+        SetMode(StorePath(), 0200);
+        launch.asSecondUser = true;
+    } else {
+        // QW itself needs about a quarter of this address space.
+        launch.addressSpace = rlim_t{1} << 30;
+        size = static_cast<qint64>(launch.addressSpace) + (1 << 20);
+        ASSERT_EQ(::truncate(QFile::encodeName(StorePath()).constData(), size), 0) << std::strerror(errno);
+    }
+
+    QProcess& qw = Start(launch);
+    ASSERT_TRUE(WaitForMessages(1)) << "QW did not start: " << Bytes(home.file("qw-stderr.log")).toStdString();
+    EXPECT_TRUE(Stop(qw)) << "SIGTERM did not end QW cleanly";
+    EXPECT_EQ(Messages(), QStringList({kStoreFailure}));
+    SetMode(StorePath(), 0600);
+    EXPECT_TRUE(HoldsHeadThenZeros(StorePath(), events, size)) << "the store was rewritten: "
+                                                                << Bytes(StorePath(), 200).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupProcess, UnreadStore,
+                         ::testing::Values(Unread::ModeWriteOnly, Unread::LargerThanMemory),
+                         [](const ::testing::TestParamInfo<Unread>& info) -> std::string {
+                             return info.param == Unread::ModeWriteOnly ? "ModeWriteOnly" : "LargerThanMemory";
                          });
 
 }  // namespace
