@@ -23,10 +23,16 @@ bool AppInfoHelper::IsAlreadyRunning()
     return !instance.TryAcquire();
 }
 
+// One command of QW's menus per line, short enough that no box wraps it.
 QString AboutText(const QString& title, const QString& version)
 {
     return title + QStringLiteral("\n版本 ") + version +
-           QStringLiteral("\n\n个人事务助理：日程提醒与定时关机，通讯录，文件加密、信息隐藏和文件夹加锁。");
+           QStringLiteral("\n\n个人事务助理：\n"
+                          "· 计划事件：到时提醒，按计划重启、关机、休眠或注销\n"
+                          "· 定时关机\n"
+                          "· 通讯簿：添加、查询、查看、导入与导出\n"
+                          "· 文件加密与解密\n"
+                          "· 信息隐藏与提取");
 }
 
 void AppInfoHelper::ShowAbout(QString& title, QString& version)

@@ -4,10 +4,12 @@
 #include "common/StrayKeyReleases.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
-#include <QLayout>
+#include <QGridLayout>
 #include <QMessageBox>
-#include <algorithm>
+#include <QPointer>
 
 namespace qw {
 
@@ -48,6 +50,9 @@ QMessageBox::StandardButtons qtButtons(MsgButtons buttons)
 // Qt sizes a box for its text, every time it lays itself out, and leaves its
 // title 50 pixels of room; a window manager draws the title bold between an
 // icon and up to three buttons, so a box with a short text clipped its title.
+// A title bar that centres its title keeps the room of its wider side, the
+// three buttons and their gaps, on both sides of it. The box's layout gets a
+// row as wide as that, so that each of Qt's own layouts of the box keeps it.
 class TitledMessageBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -55,14 +60,16 @@ public:
 protected:
     bool event(QEvent* event) override
     {
+        // Before Qt sizes the box: on showing and on each layout request.
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+            MakeRoomForTitle();
         const bool handled = QMessageBox::event(event);
+        // After what changes the room or gives the box a new layout.
         switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::LayoutRequest:
         case QEvent::StyleChange:
         case QEvent::FontChange:
         case QEvent::WindowTitleChange:
-            WidenForTitle();
+            MakeRoomForTitle();
             break;
         default:
             break;
@@ -71,23 +78,39 @@ protected:
     }
 
 private:
-    // The window icon, three buttons and the gaps, in lines of title text.
-    static constexpr int kTitleBarAllowance = 7;
+    // Both sides of a centred title, in ems of the title's font. Ems, not
+    // lines: a Latin family's lines are a fifth lower than a CJK one's, and a
+    // host without QW's font would get a narrower box for the same title.
+    static constexpr int kTitleBarAllowanceEms = 10;
 
-    void WidenForTitle()
+    void MakeRoomForTitle()
     {
-        if (!isVisible())
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid)
             return;
         QFont titleFont = font();
         titleFont.setBold(true);
-        const QFontMetrics metrics(titleFont);
-        const int needed = metrics.horizontalAdvance(windowTitle()) + kTitleBarAllowance * metrics.height();
-        if (width() >= needed)
+        const QMargins margins = grid->contentsMargins();
+        const int width = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) +
+                          kTitleBarAllowanceEms * QFontInfo(titleFont).pixelSize() - margins.left() - margins.right();
+        // A change of style or icon gives the box a new layout.
+        if (roomLayout_ != grid) {
+            titleRoom_ = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            grid->addItem(titleRoom_, grid->rowCount(), 0, 1, grid->columnCount());
+            roomLayout_ = grid;
+        } else if (titleRoom_->sizeHint().width() != width) {
+            titleRoom_->changeSize(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            grid->invalidate();
+        } else {
             return;
-        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(needed) : this->height();
-        setFixedSize(needed, std::max(height, this->height()));
-        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        }
+        // Have Qt size the box again: a new layout that Qt has already sized
+        // the box by leaves no request pending.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     }
+
+    QPointer<QGridLayout> roomLayout_;
+    QSpacerItem* titleRoom_ = nullptr;  // owned by roomLayout_
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QStorageInfo>
 #include <QTimer>
@@ -39,6 +40,22 @@ const QString UnforeseenErrorText = QStringLiteral("发生了不可预知错误�
 QString confirmationText(const QString& path)
 {
     return QStringLiteral("请仔细确认，是要对  ") + path + QStringLiteral("  上锁么？");
+}
+
+// Typing into the path box: a key that enters a character or removes one, or
+// the text an input method commits. Tab and Enter carry a control character
+// but type nothing; arrow and other moving keys carry none.
+bool TypesIntoBox(const QEvent* event)
+{
+    if (event->type() == QEvent::InputMethod)
+        return !static_cast<const QInputMethodEvent*>(event)->commitString().isEmpty();
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        return true;
+    const QList<uint> typed = key->text().toUcs4();
+    return !typed.isEmpty() && QChar::isPrint(typed.front());
 }
 
 // The folder list shows the folders on the way to its folder, then the
@@ -119,7 +136,7 @@ bool KVTLock::eventFilter(QObject* watched, QEvent* event)
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 MyOpratingO_LostFocus();
-        } else if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
+        } else if (TypesIntoBox(event)) {
             MyOpratingO_KeyPress();
         }
     } else if (watched == ui_->MyAboutFrame && event->type() == QEvent::MouseButtonDblClick) {

@@ -11,6 +11,8 @@
 #include "common/MessageTitles.h"
 #include "common/SingleLineInput.h"
 
+#include <algorithm>
+
 namespace qw {
 
 MyFuzzyQuery::MyFuzzyQuery(QWidget* parent)
@@ -28,7 +30,8 @@ MyFuzzyQuery::MyFuzzyQuery(QWidget* parent)
     ui_->MyPersonTxt->setPalette(colours);
     const QSize frame = ui_->FrameResult->size();
     const int margin = TwipsToPixels(80, this);
-    const int top = TwipsToPixels(240, this);
+    // The frame's caption may be taller than the designed top in the font used.
+    const int top = std::max(TwipsToPixels(240, this), ui_->FrameResult->contentsRect().top());
     ui_->MyPersonTxt->setGeometry(margin, top, frame.width() - 2 * margin, frame.height() - top - margin);
 
     connect(ui_->Command1, &QPushButton::clicked, this, &MyFuzzyQuery::Command1Click);

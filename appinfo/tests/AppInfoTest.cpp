@@ -42,7 +42,7 @@ TEST_F(OutsideComponents, AreCreatedByClassIdOnceRegistered)
     EXPECT_EQ(version, "4.2.10");
 }
 
-TEST_F(OutsideComponents, TheAboutBoxGivesTitleVersionAndPurpose)
+TEST_F(OutsideComponents, TheAboutBoxGivesTitleVersionAndWhatQWOffers)
 {
     AppInfoHelper helper;
     QString title = "Quenwick", version = "4.2.10";
@@ -56,10 +56,13 @@ TEST_F(OutsideComponents, TheAboutBoxGivesTitleVersionAndPurpose)
     EXPECT_EQ(box.icon, MsgIcon::Information);
     EXPECT_EQ(box.buttons, MsgButtons::Ok);
     const QStringList lines = box.text.split('\n');
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], "Quenwick");
     EXPECT_EQ(lines[1], "版本 4.2.10");
-    EXPECT_TRUE(lines[3].contains("日程提醒"));
+    // The commands of QW's menus, and not the lock, which none of them offers.
+    for (const char* command : {"计划事件", "提醒", "定时关机", "通讯簿", "文件加密与解密", "信息隐藏与提取"})
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(command))) << command;
+    EXPECT_FALSE(box.text.contains("加锁"));
 }
 
 TEST_F(OutsideComponents, TheLookupsSayTheyAreNotAvailable)

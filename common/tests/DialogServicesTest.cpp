@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -97,23 +99,51 @@ TEST(QtTexts, TheProgramsCalendarsNameMonthsInChinese)
     QLocale::setDefault(before);
 }
 
-TEST(MessageBoxService, ABoxIsWideEnoughForItsTitle)
+TEST(MessageBoxService, EveryToolsBoxIsWideEnoughForItsTitleInATitleBar)
 {
-    // Short texts under the titles that narrow boxes clipped.
-    for (const QString& title : {qw::NoticeTitle, qw::ToolNoticeTitle, qw::ImportSuccessTitle}) {
-        int width = 0;
+    // Each tool's longest title over the shortest text it shows under it, in
+    // the font of a host other than QW (the tools' libraries serve any host).
+    // The allowance beside the title, 10 ems of the box's font: the openbox
+    // frame of scripts/screenshots.sh centres its title and keeps the room of
+    // its wider side, three buttons and four gaps, on both sides; it elided
+    // "KvtIHS 系统提示" in a box narrower than 198 px, which is 108 px beside
+    // the title's 90, a good 10 ems of its 8-point title font.
+    const struct {
+        const char* tool;
+        QString title;
+        QString text;
+        qw::MsgIcon icon;
+    } cases[] = {
+        {"encryption", qw::NoticeTitle, QStringLiteral("密文已经成功保存！"), qw::MsgIcon::Information},
+        {"hiding", qw::ToolNoticeTitle, QStringLiteral("密码长度不能小于6，请重新输入！"), qw::MsgIcon::Critical},
+        {"lock", qw::ToolNoticeTitle, QStringLiteral("已成功解锁！"), qw::MsgIcon::Information},
+        {"lock", qw::LockConfirmTitle, QStringLiteral("请仔细确认，是要对  /a  上锁么？"), qw::MsgIcon::Information},
+        {"timed shutdown", qw::NoticeTitle, QStringLiteral("时间之小时设置不能为空值，请添入！"), qw::MsgIcon::Critical},
+        {"QW", qw::NoticeTitle, QStringLiteral("您的事件已经成功保存！"), qw::MsgIcon::Information},
+        {"QW", qw::ReminderTitle, QStringLiteral("现在时间是2024-5-1 9:05,别忘了您要做的事情：\r\n开会!"),
+         qw::MsgIcon::Information},
+        {"QW", qw::ImportSuccessTitle, QStringLiteral("恭喜，已成功导入。"), qw::MsgIcon::None},
+    };
+    for (const auto& c : cases) {
+        QList<int> widths;
+        QFont titleFont;
         WhileShown([&](QWidget* box) {
             QTest::qWait(100);  // the box lays itself out again after showing
-            width = box->width();
+            widths << box->width();
+            // A form's style sheet reaches its boxes and restyles them, and a
+            // restyled box lays itself out anew.
+            box->setStyleSheet(QStringLiteral("QMessageBox { background-color: #c0ffff; }"));
+            QTest::qWait(100);
+            widths << box->width();
+            titleFont = box->font();
             static_cast<QDialog*>(box)->done(QMessageBox::Ok);
         });
-        qw::QtMessageBoxService().Show(nullptr, {QStringLiteral("提示"), title, qw::MsgIcon::None, qw::MsgButtons::Ok});
-        // The title in bold, beside a window icon and three title-bar buttons
-        // of about a line each.
-        QFont bold = QApplication::font();
-        bold.setBold(true);
-        const QFontMetrics metrics(bold);
-        EXPECT_GE(width, metrics.horizontalAdvance(title) + 5 * metrics.height()) << title.toStdString();
+        qw::QtMessageBoxService().Show(nullptr, {c.text, c.title, c.icon, qw::MsgButtons::Ok});
+        titleFont.setBold(true);
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(c.title) + 10 * QFontInfo(titleFont).pixelSize();
+        ASSERT_EQ(widths.size(), 2);
+        EXPECT_GE(widths[0], needed) << c.tool << ": " << c.title.toStdString();
+        EXPECT_GE(widths[1], needed) << c.tool << ": " << c.title.toStdString() << ", restyled";
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -540,6 +542,44 @@ TEST_F(KVTLockTest, PicksWriteThePathBoxHighlighted)
         EXPECT_EQ(pathBox()->text(), "/" + files->item(0)->text());
     }
     EXPECT_EQ(qw::FileInFolder("/", "a.txt"), "/a.txt");
+}
+
+TEST_F(KVTLockTest, OnlyKeysThatTypeIntoThePathBoxTakeItsHighlight)
+{
+    const QString folder = makeFolder("keys");
+    ASSERT_TRUE(form.SetDirPath(folder));
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit*)> press;
+        bool keepsHighlight;
+    } cases[] = {
+        {"Tab", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Tab); }, true},
+        {"Shift+Tab", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier); }, true},
+        {"Left", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Left); }, true},
+        {"Right", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Right); }, true},
+        {"Up", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Up); }, true},
+        {"Down", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Down); }, true},
+        {"Home", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Home); }, true},
+        {"a", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_A); }, false},
+        {"中", [](QLineEdit* box) { QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("中"), {}); }, false},
+        {"input method", [](QLineEdit* box) {
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("文件"));
+             QApplication::sendEvent(box, &commit);
+         }, false},
+        {"Backspace", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Backspace); }, false},
+        {"Delete", [](QLineEdit* box) {
+             box->home(false);
+             QTest::keyClick(box, Qt::Key_Delete);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        form.MyDir_Change();  // a pick highlights the box
+        expectHighlighted(true);
+        c.press(pathBox());
+        SCOPED_TRACE(c.name);
+        expectHighlighted(c.keepsHighlight);
+    }
 }
 
 TEST_F(KVTLockTest, DriveChangeShowsTheDriveNotItsFolder)

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
@@ -126,4 +128,22 @@ TEST_F(SubstringSearch, BackgroundTilesWithoutASeam)
     for (int y = 0; y < picture.height(); ++y)
         worst = std::max(worst, step(picture.pixel(0, y), picture.pixel(picture.width() - 1, y)));
     EXPECT_LE(worst, 2);
+}
+
+TEST_F(SubstringSearch, ResultBoxLiesBelowItsFramesCaption)
+{
+    qw::MyFuzzyQuery form(nullptr);
+    const auto* frame = Child<QGroupBox>(&form, "FrameResult");
+    QStyleOptionGroupBox caption;
+    caption.initFrom(frame);
+    caption.text = frame->title();
+    caption.textAlignment = frame->alignment();
+    caption.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &caption, QStyle::SC_GroupBoxLabel, frame);
+    ASSERT_FALSE(label.isEmpty());
+    const QRect box = Child<QPlainTextEdit>(&form, "MyPersonTxt")->geometry();
+    EXPECT_GT(box.top(), label.bottom());
+    // It still fills the frame below, inside the frame's margins.
+    EXPECT_LT(box.bottom(), frame->height() - 1);
+    EXPECT_GT(box.height(), frame->height() / 2);
 }
