@@ -159,6 +159,26 @@ LONG InTransaction(bool write, Work&& work, AutostartEntries* entries = nullptr)
     return result;
 }
 
+// A change of one value of a live key that grants KEY_SET_VALUE: `change`
+// runs in one write transaction with the autostart entries it updates.
+template <class Change>
+LONG ChangeValue(HKEY key, Change&& change)
+{
+    if (key == HKEY_DYN_DATA)
+        return ERROR_INVALID_HANDLE;
+    if (key == HKEY_PERFORMANCE_DATA)
+        return ERROR_ACCESS_DENIED;
+    AutostartEntries entries;
+    return InTransaction(
+        true,
+        [&](Hive& hive, const QString& path) {
+            Target target;
+            const LONG r = ResolveLive(hive, key, path, KEY_SET_VALUE, &target);
+            return r == ERROR_SUCCESS ? change(hive, target.id, entries) : r;
+        },
+        &entries);
+}
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, const QByteArray& subKey, DWORD /*options*/, REGSAM desired, HKEY* result)
@@ -310,66 +330,44 @@ LONG RegSetValueExA(HKEY key, const QByteArray& valueName, DWORD /*reserved*/, D
 {
     if (data == nullptr && size > 0)
         return ERROR_INVALID_PARAMETER;
-    if (key == HKEY_DYN_DATA)
-        return ERROR_INVALID_HANDLE;
-    if (key == HKEY_PERFORMANCE_DATA)
-        return ERROR_ACCESS_DENIED;
     const QByteArray name = CString(valueName);
     const QByteArray bytes(reinterpret_cast<const char*>(data), data ? static_cast<qsizetype>(size) : 0);
-    AutostartEntries entries;
-    return InTransaction(
-        true,
-        [&](Hive& hive, const QString& path) {
-            Target target;
-            LONG r = ResolveLive(hive, key, path, KEY_SET_VALUE, &target);
-            if (r == ERROR_SUCCESS)
-                r = hive.WriteValue(target.id, name, type, bytes);
-            HKEY runRoot = 0;
-            if (r == ERROR_SUCCESS)
-                r = RunKeyRoot(hive, target.id, &runRoot);
-            if (r != ERROR_SUCCESS || runRoot == 0)
-                return r;
-            // The value just written comes first: the last write decides.
-            QList<RunValue> held;
-            r = AppendRunValue(hive, target.id, name, &held);
-            if (r == ERROR_SUCCESS)
-                r = AppendOtherRunValue(hive, runRoot, name, &held);
-            return r == ERROR_SUCCESS ? entries.Update(held) : r;
-        },
-        &entries);
+    return ChangeValue(key, [&](Hive& hive, KeyId id, AutostartEntries& entries) {
+        LONG r = hive.WriteValue(id, name, type, bytes);
+        HKEY runRoot = 0;
+        if (r == ERROR_SUCCESS)
+            r = RunKeyRoot(hive, id, &runRoot);
+        if (r != ERROR_SUCCESS || runRoot == 0)
+            return r;
+        // The value just written comes first: the last write decides.
+        QList<RunValue> held;
+        r = AppendRunValue(hive, id, name, &held);
+        if (r == ERROR_SUCCESS)
+            r = AppendOtherRunValue(hive, runRoot, name, &held);
+        return r == ERROR_SUCCESS ? entries.Update(held) : r;
+    });
 }
 
 LONG RegDeleteValueA(HKEY key, const QByteArray& valueName)
 {
-    if (key == HKEY_DYN_DATA)
-        return ERROR_INVALID_HANDLE;
-    if (key == HKEY_PERFORMANCE_DATA)
-        return ERROR_ACCESS_DENIED;
     const QByteArray name = CString(valueName);
-    AutostartEntries entries;
-    return InTransaction(
-        true,
-        [&](Hive& hive, const QString& path) {
-            Target target;
-            LONG r = ResolveLive(hive, key, path, KEY_SET_VALUE, &target);
-            HKEY runRoot = 0;
-            QByteArray spelling;
-            if (r == ERROR_SUCCESS)
-                r = RunKeyRoot(hive, target.id, &runRoot);
-            if (r == ERROR_SUCCESS && runRoot != 0)
-                r = hive.StoredValueName(target.id, name, &spelling);
-            bool existed = false;
-            if (r == ERROR_SUCCESS)
-                r = hive.DeleteValue(target.id, name, &existed);
-            if (r == ERROR_SUCCESS && !existed)
-                r = ERROR_FILE_NOT_FOUND;
-            if (r != ERROR_SUCCESS || runRoot == 0)
-                return r;
-            QList<RunValue> held;
-            r = AppendOtherRunValue(hive, runRoot, name, &held);
-            return r == ERROR_SUCCESS ? entries.Update(held, spelling) : r;
-        },
-        &entries);
+    return ChangeValue(key, [&](Hive& hive, KeyId id, AutostartEntries& entries) {
+        HKEY runRoot = 0;
+        QByteArray spelling;
+        LONG r = RunKeyRoot(hive, id, &runRoot);
+        if (r == ERROR_SUCCESS && runRoot != 0)
+            r = hive.StoredValueName(id, name, &spelling);
+        bool existed = false;
+        if (r == ERROR_SUCCESS)
+            r = hive.DeleteValue(id, name, &existed);
+        if (r == ERROR_SUCCESS && !existed)
+            r = ERROR_FILE_NOT_FOUND;
+        if (r != ERROR_SUCCESS || runRoot == 0)
+            return r;
+        QList<RunValue> held;
+        r = AppendOtherRunValue(hive, runRoot, name, &held);
+        return r == ERROR_SUCCESS ? entries.Update(held, spelling) : r;
+    });
 }
 
 LONG RegCloseKey(HKEY key)

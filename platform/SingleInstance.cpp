@@ -1,7 +1,6 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Folders.h"
-#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,30 +50,22 @@ SingleInstance::SingleInstance(const QString& name)
     lock_.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
-}
-
 // Keeps `fd` open while its lock is held. Close-on-exec: a command started by
 // the program must not keep the lock after the program ends.
-SingleInstance::Lock SingleInstance::Take(int fd)
+SingleInstance::Lock SingleInstance::Take(FileDescriptor fd)
 {
-    if (fd < 0)
+    if (!fd.isOpen())
         return Lock::Unavailable;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        lockFd_ = fd;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+        lockFd_ = std::move(fd);
         return Lock::Held;
     }
-    const int error = errno;
-    ::close(fd);
-    return error == EWOULDBLOCK ? Lock::Busy : Lock::Unavailable;
+    return errno == EWOULDBLOCK ? Lock::Busy : Lock::Unavailable;
 }
 
 SingleInstance::Lock SingleInstance::LockFolder()
 {
-    return Take(::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return Take(FileDescriptor(::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
 }
 
 SingleInstance::Lock SingleInstance::LockFile()
@@ -99,8 +90,8 @@ SingleInstance::Lock SingleInstance::LockPrivately()
         const FileDescriptor folder = openPrivateFolder(base);
         if (!folder.isOpen())
             continue;
-        const Lock lock = Take(::openat(folder.get(), file.constData(),
-                                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+        const Lock lock = Take(FileDescriptor(::openat(folder.get(), file.constData(),
+                                                       O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600)));
         if (lock != Lock::Unavailable)
             return lock;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RegularFile.h"
+
 #include <QLockFile>
 #include <QString>
 
@@ -17,7 +19,6 @@ namespace qw {
 class SingleInstance final {
 public:
     explicit SingleInstance(const QString& name);
-    ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
@@ -31,12 +32,12 @@ private:
     Lock LockFolder();
     Lock LockFile();
     Lock LockPrivately();
-    Lock Take(int fd);
+    Lock Take(FileDescriptor fd);
 
     QString name_;
     QString folder_;
     QLockFile lock_;
-    int lockFd_ = -1;
+    FileDescriptor lockFd_;
     bool held_ = false;
 };
 

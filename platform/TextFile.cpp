@@ -111,6 +111,20 @@ QByteArray JoinCrLfLines(const QStringList& lines)
     return ToAnsi(text);
 }
 
+QByteArray JoinCrLfBytes(const QList<QByteArray>& lines)
+{
+    qsizetype size = 0;
+    for (const QByteArray& line : lines)
+        size += line.size() + 2;
+    QByteArray joined;
+    joined.reserve(size);
+    for (const QByteArray& line : lines) {
+        joined += line;
+        joined += "\r\n";
+    }
+    return joined;
+}
+
 bool RewriteFileAtomically(const QString& path, const QByteArray& bytes, const WriteOptions& options)
 {
     AtomicFile file(path, options, bytes.size());

@@ -76,6 +76,8 @@ StoreLines ReadStoreLines(const QString& path);
 
 // Every line encoded in the ANSI code page and followed by CR LF.
 QByteArray JoinCrLfLines(const QStringList& lines);
+// Every line, already in its stored bytes, followed by CR LF.
+QByteArray JoinCrLfBytes(const QList<QByteArray>& lines);
 
 // Replaces the file whole (AtomicFile): on any failure, a full disk
 // included, the old file is left byte for byte and false returned.

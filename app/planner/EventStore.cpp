@@ -55,20 +55,6 @@ EventStoreRead readLines(bool keepEmpty)
     return result;
 }
 
-QByteArray joinCrLf(const QList<QByteArray>& lines)
-{
-    qsizetype size = 0;
-    for (const QByteArray& line : lines)
-        size += line.size() + 2;
-    QByteArray joined;
-    joined.reserve(size);
-    for (const QByteArray& line : lines) {
-        joined += line;
-        joined += "\r\n";
-    }
-    return joined;
-}
-
 }  // namespace
 
 QString EventStorePath() { return GetSystemFolder() + QStringLiteral("/WinEvent.dat"); }
@@ -84,23 +70,16 @@ bool EventStoreTextContains(const QStringList& storeLines, const QString& line)
                        [&line](const QString& stored) { return stored.contains(line); });
 }
 
-bool RewriteEventStore(const QStringList& entries)
-{
-    QByteArray bytes = JoinCrLfLines(entries);
-    bytes += "\r\n";
-    return RewriteFileAtomically(EventStorePath(), bytes, FileAccess::OwnerOnly);
-}
-
 bool RewriteEventStoreBytes(const QList<QByteArray>& entries)
 {
-    return RewriteFileAtomically(EventStorePath(), joinCrLf(entries) + "\r\n", FileAccess::OwnerOnly);
+    return RewriteFileAtomically(EventStorePath(), JoinCrLfBytes(entries) + "\r\n", FileAccess::OwnerOnly);
 }
 
 bool RewriteEventStoreAfterAdd(const EventStoreRead& old, const QString& newLine)
 {
     QList<QByteArray> lines(old.bytes.crbegin(), old.bytes.crend());
     lines.append(ToAnsi(newLine));
-    return RewriteFileAtomically(EventStorePath(), joinCrLf(lines), FileAccess::OwnerOnly);
+    return RewriteFileAtomically(EventStorePath(), JoinCrLfBytes(lines), FileAccess::OwnerOnly);
 }
 
 DayEvents LoadDayEventsText(const QDate& day)

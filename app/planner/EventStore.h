@@ -31,11 +31,10 @@ EventStoreRead ReadEventStoreAllLines();
 // store's text (an exact, case-sensitive substring search over its lines).
 bool EventStoreTextContains(const QStringList& storeLines, const QString& line);
 
-// The rewrite from the planned-events list: each entry followed by CR LF, then
-// one more CR LF. Atomic: on failure the old file stays whole.
-[[nodiscard]] bool RewriteEventStore(const QStringList& entries);
-// The same from entries already in the store's bytes: a line read from the
-// store goes back as it was stored, bytes that are no character included.
+// The rewrite from the planned-events list, its entries in the store's bytes
+// (a line read from the store goes back as it was stored, bytes that are no
+// character included): each entry followed by CR LF, then one more CR LF.
+// Atomic: on failure the old file stays whole.
 [[nodiscard]] bool RewriteEventStoreBytes(const QList<QByteArray>& entries);
 
 // The add dialog's rewrite: the old lines (as ReadEventStoreAllLines gives

@@ -9,6 +9,7 @@
 #include "app/planner/PlannerTimer.h"
 #include "common/MessageBoxService.h"
 #include "common/PlannedEventLine.h"
+#include "platform/CodePage.h"
 #include "platform/CommandRunner.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TextFile.h"
@@ -37,6 +38,16 @@ QStringList NotDueEvents(int count)
     return lines;
 }
 
+// The list as the main window writes it: each entry in the store's bytes.
+QList<QByteArray> StoredForm(const QStringList& lines)
+{
+    QList<QByteArray> bytes;
+    bytes.reserve(lines.size());
+    for (const QString& line : lines)
+        bytes.append(qw::ToAnsi(line));
+    return bytes;
+}
+
 // The minutes of the morning of kToday, one after the other and round again,
 // so that a benchmark may run as many iterations as the library asks for and
 // still tick only minutes in which nothing falls due. Going round is a clock
@@ -63,7 +74,7 @@ public:
     void RemoveEvent(int index) override { jobBase.removeAt(index); }
     void InsertEvent(int index, const QString& line) override { jobBase.insert(index, line); }
     void AddDueEvent(const QString& line) override { finshjob.append(line); }
-    bool PreCloseSave() override { return qw::RewriteEventStore(jobBase); }
+    bool PreCloseSave() override { return qw::RewriteEventStoreBytes(StoredForm(jobBase)); }
     void ShowMainWindow() override {}
     QWidget* DialogParent() override { return nullptr; }
 
@@ -73,7 +84,7 @@ public:
 
 void LoadStore(benchmark::State& state)
 {
-    if (!qw::RewriteEventStore(NotDueEvents(kFullStore)))
+    if (!qw::RewriteEventStoreBytes(StoredForm(NotDueEvents(kFullStore))))
         state.SkipWithError("cannot write the store");
     for (auto _ : state) {
         const qw::EventStoreRead read = qw::ReadEventStore();
@@ -85,9 +96,9 @@ BENCHMARK(LoadStore)->Unit(benchmark::kMillisecond);
 
 void RewriteStore(benchmark::State& state)
 {
-    const QStringList lines = NotDueEvents(kFullStore);
+    const QList<QByteArray> lines = StoredForm(NotDueEvents(kFullStore));
     for (auto _ : state) {
-        if (!qw::RewriteEventStore(lines))
+        if (!qw::RewriteEventStoreBytes(lines))
             state.SkipWithError("cannot write the store");
     }
     state.SetLabel("32,767 events, atomic replace; goal < 50 ms");

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/TemporaryName.h"
 #include "platform/TextFile.h"
 #include "platform/registry/NameFold.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr DWORD kRegExpandSz = 2;
 const QByteArray kMarkerLine = QByteArrayLiteral("X-Quenwick-Registry=Run");
 const QString kSuffix = QStringLiteral(".desktop");
-constexpr qsizetype kFileNameMax = 255;  // bytes, on every common Linux file system
 
 QString TextOf(QByteArray bytes)
 {
@@ -145,7 +145,7 @@ QString AutostartEntryPath(const QByteArray& valueName)
     QString fileName = TextOf(valueName);
     fileName.replace('%', QStringLiteral("%25")).replace('/', QStringLiteral("%2F"));
     fileName += kSuffix;
-    if (fileName.toUtf8().size() > kFileNameMax)
+    if (fileName.toUtf8().size() > FileNameMaxOf(QFile::encodeName(AutostartFolder()).constData()))
         return SpareAutostartEntryPath(valueName);
     return AutostartFolder() + '/' + fileName;
 }

@@ -1,4 +1,5 @@
 #include "app/planner/EventStore.h"
+#include "app/planner/tests/StoreText.h"
 
 #include "RawFiles.h"
 #include "TestHome.h"
@@ -25,9 +26,9 @@ TEST(EventStoreFiles, AFullDiskKeepsTheOldStore)
     writeRaw(EventStorePath(), old, 0600);
     ASSERT_TRUE(disk.Fill());
 
-    EXPECT_FALSE(RewriteEventStore({"(2030-1-1 8:00)a", "(2030-1-2 9:5)b"}));
+    EXPECT_FALSE(RewriteEventStoreText({"(2030-1-1 8:00)a", "(2030-1-2 9:5)b"}));
     EXPECT_EQ(bytesOf(EventStorePath()), old);
-    EXPECT_FALSE(RewriteEventStore({}));
+    EXPECT_FALSE(RewriteEventStoreText({}));
     EXPECT_EQ(bytesOf(EventStorePath()), old);
     EXPECT_FALSE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "(2030-1-3 7:00)c"));
     EXPECT_EQ(bytesOf(EventStorePath()), old);
@@ -38,7 +39,7 @@ TEST(EventStoreFiles, TheStoreIsCreatedForItsOwnerOnlyAndKeepsAGivenMode)
 {
     TestHome home;
     const mode_t umaskBefore = ::umask(022);
-    ASSERT_TRUE(RewriteEventStore({"(2030-1-1 8:00)a"}));
+    ASSERT_TRUE(RewriteEventStoreText({"(2030-1-1 8:00)a"}));
     EXPECT_EQ(modeOf(EventStorePath()), 0600u);
     EXPECT_EQ(modeOf(home.dataRoot()), 0700u);
 

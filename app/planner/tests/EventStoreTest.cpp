@@ -1,4 +1,5 @@
 #include "app/planner/EventStore.h"
+#include "app/planner/tests/StoreText.h"
 
 #include "TestHome.h"
 #include "platform/CodePage.h"
@@ -57,11 +58,11 @@ TEST_F(EventStoreTest, LinesEndAtCrLfOnly)
 
 TEST_F(EventStoreTest, RewriteEndsWithOneEmptyLine)
 {
-    ASSERT_TRUE(RewriteEventStore({"(2011-1-23 8:05)起床", "(2011-1-23 9:00)开会"}));
+    ASSERT_TRUE(RewriteEventStoreText({"(2011-1-23 8:05)起床", "(2011-1-23 9:00)开会"}));
     EXPECT_EQ(storeBytes(), ToAnsi("(2011-1-23 8:05)起床\r\n(2011-1-23 9:00)开会\r\n\r\n"));
     EXPECT_EQ(ReadEventStore().lines, QStringList({"(2011-1-23 8:05)起床", "(2011-1-23 9:00)开会"}));
 
-    ASSERT_TRUE(RewriteEventStore({}));
+    ASSERT_TRUE(RewriteEventStoreText({}));
     EXPECT_EQ(storeBytes(), QByteArray("\r\n"));
     EXPECT_TRUE(ReadEventStore().lines.isEmpty());
 }
@@ -70,7 +71,7 @@ TEST_F(EventStoreTest, FailedRewriteLeavesTheOldStoreWhole)
 {
     writeStore("(2011-1-23 8:05)a\r\n\r\n");
     InjectWriteFailures(1);
-    EXPECT_FALSE(RewriteEventStore({}));
+    EXPECT_FALSE(RewriteEventStoreText({}));
     InjectWriteFailures(1);
     EXPECT_FALSE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "(2011-1-23 9:05)b"));
     EXPECT_EQ(storeBytes(), QByteArray("(2011-1-23 8:05)a\r\n\r\n"));
@@ -97,7 +98,7 @@ TEST_F(EventStoreTest, AddRewriteReversesTheOldLinesAndPutsTheNewLast)
 
     // After a rewrite from the list the store ends with an empty line, which an
     // add puts first.
-    ASSERT_TRUE(RewriteEventStore({"A", "B"}));
+    ASSERT_TRUE(RewriteEventStoreText({"A", "B"}));
     ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "C"));
     EXPECT_EQ(storeBytes(), QByteArray("\r\nB\r\nA\r\nC\r\n"));
 }
@@ -147,7 +148,7 @@ TEST_F(EventStoreTest, ForeignBytesAndNulsNeverBreakReading)
     ASSERT_EQ(read.lines.size(), 4);
     EXPECT_EQ(read.lines[2], "(2011-1-23 9:00)ok");
     EXPECT_EQ(LoadDayEventsText(QDate(2011, 1, 23)).text.count("\r\n\r\n"), 2);
-    ASSERT_TRUE(RewriteEventStore(read.lines));
+    ASSERT_TRUE(RewriteEventStoreText(read.lines));
     EXPECT_EQ(ReadEventStore().lines.size(), 4);
 }
 

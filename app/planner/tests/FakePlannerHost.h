@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/planner/EventStore.h"
+#include "app/planner/tests/StoreText.h"
 #include "app/planner/PlannerHost.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
@@ -21,7 +22,7 @@ public:
     bool PreCloseSave() override
     {
         ++saves;
-        if (RewriteEventStore(jobBase))
+        if (RewriteEventStoreText(jobBase))
             return true;
         ShowMessage(nullptr, QStringLiteral("系统故障，您的事件未能成功保存！"), NoticeTitle, MsgIcon::Critical);
         return false;

@@ -398,7 +398,7 @@ TEST_F(PlannerTimerTest, FailedSaveStartsNoCommandAndKeepsTheList)
         PlannerTimer caseTimer(caseHost);
         const QString power = QString::fromUtf8(c.powerLine);
         caseHost.jobBase = QStringList{"(2011-1-23 9:00)以后", power, "(2011-1-23 8:05)提醒"};
-        ASSERT_TRUE(RewriteEventStore(caseHost.jobBase));
+        ASSERT_TRUE(RewriteEventStoreText(caseHost.jobBase));
         const QByteArray storeBefore = ReadFileBytes(EventStorePath()).bytes;
 
         InjectWriteFailures(1);
