@@ -5,6 +5,7 @@
 // hold the lock), a stop that comes while a start-up message is open still
 // ends QW after the save, and a store that QW could not read is never
 // rewritten from its empty list.
+#include "ProgramFolderCopy.h"
 #include "TestHome.h"
 #include "TmpfsMount.h"
 #include "Unprivileged.h"
@@ -126,12 +127,11 @@ protected:
                     ::_exit(126);
             });
         }
-        const QString program = GetProgramFolder() + "/QW";
         const QString id = QString::number(kUnprivilegedId);
         if (launch.asSecondUser)
-            qw->start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program});
+            qw->start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", SecondUsersProgram()});
         else
-            qw->start(program, {});
+            qw->start(GetProgramFolder() + "/QW", {});
         EXPECT_TRUE(qw->waitForStarted());
         started_.push_back(std::move(qw));
         return *started_.back();
@@ -176,11 +176,21 @@ protected:
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << std::strerror(errno);
     }
 
+    // The second user may not reach the build: it runs a copy of the program folder.
+    QString SecondUsersProgram()
+    {
+        if (!programCopy_)
+            programCopy_ = std::make_unique<ProgramFolderCopy>(GetProgramFolder());
+        EXPECT_FALSE(programCopy_->path().isEmpty()) << programCopy_->error().toStdString();
+        return programCopy_->file("QW");
+    }
+
     TestHome home;
     const QString messageLog = home.file("messages.log");
     const QString runtimeDir = home.file("runtime");
 
 private:
+    std::unique_ptr<ProgramFolderCopy> programCopy_;
     std::vector<std::unique_ptr<QProcess>> started_;
 };
 
