@@ -27,10 +27,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace qw {
 
@@ -154,9 +157,12 @@ void MainForm::LoadEventStore()
     storeUnreadableAtLoad_ = !store.ok;
     if (!store.ok)
         ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
+    // An item made inside the list looks itself up in the whole list as it
+    // sets its text, which made the load quadratic: each is made alone first.
     for (qsizetype i = 0; i < store.lines.size(); ++i) {
-        auto* item = new QListWidgetItem(store.lines[i], ui_->JobBase);
+        auto* item = new QListWidgetItem(store.lines[i]);
         item->setData(kStoredBytesRole, store.bytes[i]);
+        ui_->JobBase->addItem(item);
     }
 }
 
@@ -196,11 +202,12 @@ bool MainForm::RemoveFirstEvent(const QString& line)
 
 int MainForm::SelectedEvent() const
 {
-    for (int i = 0; i < ui_->JobBase->count(); ++i) {
-        if (ui_->JobBase->item(i)->isSelected())
-            return i;
-    }
-    return -1;
+    // Asked one by one, items behind a removed entry each search the whole
+    // list for their own row: the selection knows its rows.
+    const QModelIndexList selected = ui_->JobBase->selectionModel()->selectedRows();
+    const auto first = std::min_element(selected.cbegin(), selected.cend(),
+                                        [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return first == selected.cend() ? -1 : first->row();
 }
 
 int MainForm::EventCount() const { return ui_->JobBase->count(); }
@@ -213,13 +220,13 @@ QString MainForm::EventAt(int index) const
 
 void MainForm::RemoveEvent(int index)
 {
-    const QListWidgetItem* item = ui_->JobBase->item(index);
-    const bool wasSelected = item && item->isSelected();
+    // The list would make the neighbour current and select it: a later delete
+    // or edit must not act on an entry the user never picked, and a walk that
+    // removes one entry after another would lay the whole list out each time.
+    QItemSelectionModel* selection = ui_->JobBase->selectionModel();
+    if (selection->currentIndex().row() == index)
+        selection->clearCurrentIndex();
     delete ui_->JobBase->takeItem(index);
-    // The list would select the neighbour; a later delete or edit must not act
-    // on an entry the user never picked.
-    if (wasSelected)
-        ui_->JobBase->clearSelection();
 }
 
 void MainForm::InsertEvent(int index, const QString& line) { ui_->JobBase->insertItem(index, line); }
