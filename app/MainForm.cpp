@@ -34,6 +34,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace qw {
 
@@ -47,7 +48,19 @@ constexpr int kLabelTop = 240;
 
 // An entry read from the store keeps the bytes it was stored in, so that a
 // rewrite gives back what it does not change byte for byte.
-constexpr int kStoredBytesRole = Qt::UserRole;
+class StoredEventItem final : public QListWidgetItem {
+public:
+    static constexpr int Type = QListWidgetItem::UserType;
+
+    StoredEventItem(const QString& line, QByteArray stored)
+        : QListWidgetItem(line, nullptr, Type), stored_(std::move(stored))
+    {
+    }
+    const QByteArray& Stored() const { return stored_; }
+
+private:
+    QByteArray stored_;
+};
 
 // An empty title makes the window system show the program's name instead; a
 // zero-width space shows nothing.
@@ -153,17 +166,15 @@ void MainForm::ConnectMenus()
 
 void MainForm::LoadEventStore()
 {
-    const EventStoreRead store = ReadEventStore();
+    EventStoreRead store = ReadEventStore();
     storeUnreadableAtLoad_ = !store.ok;
     if (!store.ok)
         ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
     // An item made inside the list looks itself up in the whole list as it
-    // sets its text, which made the load quadratic: each is made alone first.
-    for (qsizetype i = 0; i < store.lines.size(); ++i) {
-        auto* item = new QListWidgetItem(store.lines[i]);
-        item->setData(kStoredBytesRole, store.bytes[i]);
-        ui_->JobBase->addItem(item);
-    }
+    // takes its text, which made the load quadratic: each is made alone. The
+    // store's lines are handed over as the list fills, each touched once.
+    for (qsizetype i = 0; i < store.lines.size(); ++i)
+        ui_->JobBase->addItem(new StoredEventItem(std::exchange(store.lines[i], {}), std::move(store.bytes[i])));
 }
 
 // --- the planned-events list ---
@@ -181,8 +192,8 @@ QList<QByteArray> MainForm::StoredEvents() const
     QList<QByteArray> lines;
     for (int i = 0; i < ui_->JobBase->count(); ++i) {
         const QListWidgetItem* item = ui_->JobBase->item(i);
-        const QVariant stored = item->data(kStoredBytesRole);
-        lines.append(stored.isValid() ? stored.toByteArray() : ToAnsi(item->text()));
+        lines.append(item->type() == StoredEventItem::Type ? static_cast<const StoredEventItem*>(item)->Stored()
+                                                            : ToAnsi(item->text()));
     }
     return lines;
 }

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -148,6 +149,11 @@ BENCHMARK(IdleMinute)->Unit(benchmark::kMicrosecond);
 void MainWindowFill(benchmark::State& state)
 {
     const int events = static_cast<int>(state.range(0));
+    // What one load frees stays with the process for the next, at both sizes
+    // alike: otherwise the allocator hands the larger list's memory back after
+    // each load, and the larger figure would time the system's page faults.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     if (!qw::RewriteEventStoreBytes(StoredForm(NotDueEvents(events))))
         state.SkipWithError("cannot write the store");
     for (auto _ : state) {
