@@ -75,10 +75,11 @@ QString DecodeCrLfText(QByteArrayView data)
         return count;
     };
     // One decoder over the whole file is much cheaper than one per line. CR LF
-    // never occurs inside a character, but bytes that are no valid character
-    // could swallow a CR; then each line is decoded on its own.
-    QString text = FromAnsi(data);
-    if (lineCount(QStringView(text)) == lineCount(data))
+    // never occurs inside a valid character, but bytes that are no valid
+    // character could swallow a CR; then each line is decoded on its own.
+    bool valid = false;
+    QString text = FromAnsi(data, &valid);
+    if (valid || lineCount(QStringView(text)) == lineCount(data))
         return text;
     text.clear();
     ForEachCrLfLine(data, [&text](QByteArrayView line) {
