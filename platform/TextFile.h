@@ -23,8 +23,23 @@ struct RawLines {
 QList<QByteArray> SplitLines(const QByteArray& data);
 
 namespace detail {
-inline qsizetype IndexOfCrLf(QByteArrayView text, qsizetype from) { return text.indexOf("\r\n", from); }
-inline qsizetype IndexOfCrLf(QStringView text, qsizetype from) { return text.indexOf(u"\r\n", from); }
+inline qsizetype IndexOfLf(QByteArrayView text, qsizetype from) { return text.indexOf('\n', from); }
+inline qsizetype IndexOfLf(QStringView text, qsizetype from) { return text.indexOf(u'\n', from); }
+
+// The first CR LF at or after `from`, or -1. Looks for the LF alone, which
+// Qt finds many characters at a time, then for the CR before it.
+template <typename View>
+qsizetype IndexOfCrLf(View text, qsizetype from)
+{
+    while (true) {
+        const qsizetype lf = IndexOfLf(text, from);
+        if (lf < 0)
+            return -1;
+        if (lf > from && text[lf - 1] == u'\r')
+            return lf - 1;
+        from = lf + 1;
+    }
+}
 }  // namespace detail
 
 // The stores' lines end at CR LF only: a lone CR or LF is part of its line's
