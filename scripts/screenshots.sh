@@ -239,13 +239,9 @@ menu 90 Down Down Return                            # 信息安全 → 隐藏与
 tool_open_dialog '^ZOVURI$' 290 57 '^打开秘密信息文件$' hiding-open-dialog.png
 
 # The lock dialog, through a plain client of its library: a folder locked and
-# unlocked again, for the short notice "已成功解锁！". The lock takes a path
-# holding a "." for a file's.
+# unlocked again, for the short notice "已成功解锁！".
 lock_pictures() {
   local lock folder=$root/locked
-  case $folder in
-    *.*) miss "lock-dialog.png and lock-message-box.png" "the scratch folder's path $root holds a \".\""; return ;;
-  esac
   (cd "$files" && exec "$lockhost") 2>/dev/null & pids+=($!)
   lock=$(await '^文件（夹）加锁或解锁$') || {
     miss "lock-dialog.png and lock-message-box.png" "no lock dialog within 20 s"
@@ -255,6 +251,12 @@ lock_pictures() {
   at_lock() {  # clicks at x y in the lock dialog, then types the text given
     xdo mousemove --window "$lock" "$1" "$2" click 1 key ctrl+a type --delay 20 "$3"
   }
+  case $folder in
+    *.*)  # the lock takes a path holding a "." for a file's
+      miss lock-message-box.png "the scratch folder's path $root holds a \".\""
+      xdo mousemove --window "$lock" 415 208 click 1  # 退 出 系 统
+      return ;;
+  esac
   mkdir "$folder"
   at_lock 350 40 "$folder"                          # the path box
   at_lock 378 96 secret1                            # 首次输入
