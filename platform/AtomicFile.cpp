@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -43,6 +44,16 @@ void syncFolderOf(const QString& path)
 bool openQFile(QFile& file, int fd, QIODevice::OpenMode mode)
 {
     return file.open(fd, mode, QFileDevice::DontCloseHandle);
+}
+
+// A write lease is granted only while no other descriptor has the file open,
+// ours or anyone's, however long ago it was opened. It lasts until `fd` is
+// closed; whoever opens the file meanwhile waits for that and breaks the
+// lease. The break is told by a signal, by default one that ends the
+// process: SIGURG is ignored unless somebody asks for it.
+bool takeWriteLease(int fd)
+{
+    return ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
 }
 
 }  // namespace
@@ -110,11 +121,15 @@ bool AtomicFile::openInPlace(const QString& target, qint64 expectedSize)
     struct stat info {};
     if (::fstat(opened.fd.get(), &info) != 0)
         return false;
-    // A secret goes only into a file of our own, and nobody else may read it
-    // from its first byte on: a write in place is seen while it happens and
-    // stays where a crash stops it.
-    if (options_.access == FileAccess::Secret && (info.st_uid != ::geteuid() || ::fchmod(opened.fd.get(), mode_) != 0))
-        return false;
+    // A secret goes only into a file of our own that nobody else has open:
+    // making it owner-only closes no descriptor opened before. From its first
+    // byte on nobody else may open it either: a write in place is seen while
+    // it happens and stays where a crash stops it.
+    if (options_.access == FileAccess::Secret) {
+        if (info.st_uid != ::geteuid() || !takeWriteLease(opened.fd.get()) || ::fchmod(opened.fd.get(), mode_) != 0)
+            return false;
+        leased_ = true;
+    }
     oldSize_ = info.st_size;
     if (readable) {
         try {
@@ -176,6 +191,10 @@ bool AtomicFile::commitInPlace()
     if (written < 0 || ::ftruncate(fd_.get(), written) != 0)
         return false;
     if (options_.synced && ::fsync(fd_.get()) != 0)
+        return false;
+    // Somebody opened the file while it was written: the old bytes go back
+    // before they can read.
+    if (leased_ && ::fcntl(fd_.get(), F_GETLEASE) != F_WRLCK)
         return false;
     oldBytes_.reset();
     return fd_.close();

@@ -6,10 +6,13 @@
 #include "TmpfsMount.h"
 #include "Unprivileged.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -28,6 +31,86 @@ void handToChild(const QString& path)
     if (::geteuid() == 0)
         (void)::chown(QFile::encodeName(path).constData(), kUnprivilegedId, kUnprivilegedId);
 }
+
+// Reads whatever `fd` holds now, from its first byte.
+QByteArray readFrom(int fd)
+{
+    QByteArray bytes;
+    char piece[4096];
+    for (ssize_t n; (n = ::pread(fd, piece, sizeof piece, bytes.size())) > 0;)
+        bytes.append(piece, n);
+    return bytes;
+}
+
+// Everything that comes through a pipe until its writer closes it.
+QByteArray drain(int fd)
+{
+    QByteArray bytes;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(fd, piece, sizeof piece)) > 0;)
+        bytes.append(piece, n);
+    return bytes;
+}
+
+// A process of another user that opened a file some time ago and kept the
+// descriptor; asked, it reads the file through that descriptor.
+class EarlierReader final {
+public:
+    EarlierReader(const QString& path, unsigned user)
+    {
+        int ask[2];
+        int answer[2];
+        if (::pipe(ask) != 0 || ::pipe(answer) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ask[1]);
+            ::close(answer[0]);
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
+                ::_exit(1);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            const char opened = fd >= 0 ? 'o' : '-';
+            if (::write(answer[1], &opened, 1) != 1)
+                ::_exit(1);
+            char go = 0;
+            if (fd < 0 || ::read(ask[0], &go, 1) != 1)
+                ::_exit(0);
+            const QByteArray seen = readFrom(fd);
+            (void)!::write(answer[1], seen.constData(), seen.size());
+            ::_exit(0);
+        }
+        ::close(ask[0]);
+        ::close(answer[1]);
+        ask_ = ask[1];
+        answer_ = answer[0];
+        char opened = 0;
+        opened_ = ::read(answer_, &opened, 1) == 1 && opened == 'o';
+    }
+    ~EarlierReader()
+    {
+        ::close(ask_);
+        ::close(answer_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    EarlierReader(const EarlierReader&) = delete;
+    EarlierReader& operator=(const EarlierReader&) = delete;
+
+    bool opened() const { return opened_; }
+    // What the reader sees through its old descriptor now.
+    QByteArray read()
+    {
+        if (::write(ask_, "r", 1) != 1)
+            return "<no reader>";
+        return drain(answer_);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int ask_ = -1;
+    int answer_ = -1;
+    bool opened_ = false;
+};
 
 // A full tmpfs as the folder written to, with one file in it.
 class FullDisk : public ::testing::Test {
@@ -234,6 +317,75 @@ TEST_F(ClosedFolder, ASecretInPlaceIsTheWritersAloneFromItsFirstByte)
             EXPECT_EQ(modeOf(c.owner ? path : ownFile), c.mode);
         }
     }
+}
+
+const qw::WriteOptions kSecret{qw::FileAccess::Secret, qw::LinkRule::Refuse, true};
+
+TEST_F(ClosedFolder, ASecretIsNotWrittenInPlaceWhileAnotherUserHasTheFileOpen)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "writing and reading as two other users needs root";
+    for (const char* name : {"KvtTemp.tmp", "PassTmp.kvt"}) {
+        SCOPED_TRACE(name);
+        const QString path = put(name, "old content", 0644);
+        // Opened while the file was open to all, maybe days ago.
+        EarlierReader reader(path, kOtherUserId);
+        ASSERT_TRUE(reader.opened());
+        close();
+        const int written = RunUnprivileged([&] { return qw::RewriteFileAtomically(path, "the secret", kSecret) ? 1 : 0; });
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        EXPECT_EQ(written, 0) << "written while another user could read it";
+        EXPECT_EQ(reader.read(), QByteArray("old content"));
+        EXPECT_EQ(bytesOf(path), QByteArray("old content"));
+        EXPECT_EQ(modeOf(path), 0644u) << "a refused write changes nothing";
+    }
+
+    // Once nobody else has it open, the user's own file takes the secret.
+    const QString path = folder + "/KvtTemp.tmp";
+    close();
+    EXPECT_EQ(RunUnprivileged([&] { return qw::RewriteFileAtomically(path, "the secret", kSecret) ? 1 : 0; }), 1);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_EQ(bytesOf(path), QByteArray("the secret"));
+    EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST_F(ClosedFolder, AnOpenWhileASecretIsWrittenInPlaceGetsTheOldBytesBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "writing as another user needs root";
+    const QString path = put("PassTmp.kvt", "old content", 0644);
+    close();
+    // 0: the write failed and the opener read the old bytes.
+    const int outcome = RunUnprivileged([&] {
+        qw::AtomicFile file(path, kSecret);
+        if (!file.device() || file.device()->write("the secret") != 10 || !file.device()->flush())
+            return 1;
+        int answer[2];
+        if (::pipe(answer) != 0)
+            return 1;
+        const pid_t opener = ::fork();
+        if (opener == 0) {
+            ::close(answer[0]);
+            ::close(file.device()->handle());  // the writer's, not the opener's
+            // Anyone who may open it, here the writer's own other process.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            const QByteArray seen = fd < 0 ? QByteArray("<refused>") : readFrom(fd);
+            (void)!::write(answer[1], seen.constData(), seen.size());
+            ::_exit(0);
+        }
+        ::close(answer[1]);
+        // The opener waits on the writer now.
+        const QDeadlineTimer deadline(10000);
+        while (::fcntl(file.device()->handle(), F_GETLEASE) == F_WRLCK && !deadline.hasExpired())
+            ::usleep(1000);
+        const bool committed = file.Commit();
+        const QByteArray seen = drain(answer[0]);
+        ::waitpid(opener, nullptr, 0);
+        return committed ? 2 : seen == "old content" ? 0 : 3;
+    });
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(bytesOf(path), QByteArray("old content"));
 }
 
 TEST(FileModes, NewFilesTakeTheirAccessAndOldFilesKeepTheirMode)
