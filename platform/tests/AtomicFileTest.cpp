@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/TemporaryName.h"
 #include "platform/TextFile.h"
 
 #include "RawFiles.h"
@@ -445,10 +446,13 @@ TEST(LongNames, ATargetOfTheLongestLegalNameIsWritten)
         temporaries.removeOne(c.name);
         ASSERT_EQ(temporaries.size(), 1);
         const QString temporary = temporaries.first();
+        const auto suffix = qsizetype(qw::kTemporarySuffix.size());
         EXPECT_LE(temporary.toUtf8().size(), 255);
         EXPECT_FALSE(temporary.contains(QChar::ReplacementCharacter)) << "a character was cut in half";
-        EXPECT_TRUE(c.name.startsWith(temporary.chopped(7))) << temporary.toStdString();
-        EXPECT_GE(temporary.chopped(7).toUtf8().size(), 246);
+        EXPECT_TRUE(c.name.startsWith(temporary.chopped(suffix))) << temporary.toStdString();
+        EXPECT_GE(temporary.chopped(suffix).toUtf8().size(), 255 - suffix - 2);
+        EXPECT_TRUE(qw::IsTemporaryNameOf(temporary.toStdString(), c.name.toStdString(), 255))
+            << "the cleanup would not know it";
         ASSERT_TRUE(file.Commit());
         EXPECT_EQ(bytesOf(path), QByteArray("new"));
         EXPECT_EQ(entriesOf(folder), QStringList{c.name});
