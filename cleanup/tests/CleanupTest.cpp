@@ -174,14 +174,13 @@ TEST_F(CleanupProgram, TheUsersOwnFilesBesideTheWorkingFilesStay)
 TEST_F(CleanupProgram, ClearsThePrivateFolderThatStandsForTheProgramFolder)
 {
     const QString program = QString::fromStdString(folder.string());
-    const QString home2 = home.file("home");
     const struct {
         const char* label;
-        QList<QPair<const char*, QString>> variables;  // empty: unset
+        QList<QPair<const char*, QString>> variables;  // an empty value counts as unset
     } cases[] = {
         {"QUENWICK_HOME", {{"QUENWICK_HOME", home.file("root")}}},
         {"XDG_DATA_HOME", {{"QUENWICK_HOME", ""}, {"XDG_DATA_HOME", home.file("share")}}},
-        {"HOME alone", {{"QUENWICK_HOME", ""}, {"XDG_DATA_HOME", ""}, {"HOME", home2}}},
+        {"HOME alone", {{"QUENWICK_HOME", ""}, {"XDG_DATA_HOME", ""}, {"HOME", home.file("home")}}},
     };
     const QByteArray homeBefore = qgetenv("HOME");
     for (const auto& c : cases) {

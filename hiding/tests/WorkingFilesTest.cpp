@@ -256,8 +256,9 @@ TEST(WorkingFilesFolder, AUserWhoMayNotWriteTheProgramFolderHidesAndExtractsInAP
         if (!c.workingFilesThere) {
             EXPECT_EQ(entriesOf(program), before) << "nothing is written in the program folder";
             for (const QString& path : {WorkingResultPath(program), WorkingPasswordPath(program)}) {
-                if (before.contains(QFileInfo(path).fileName()))
+                if (before.contains(QFileInfo(path).fileName())) {
                     EXPECT_EQ(bytesOf(path), QByteArray("their secret"));
+                }
             }
             EXPECT_EQ(modeOf(store), 0700u) << "the folder is the user's alone";
             EXPECT_EQ(QFileInfo(store).ownerId(), kUnprivilegedId);
