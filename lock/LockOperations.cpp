@@ -5,6 +5,7 @@
 #include "platform/AccessControl.h"
 #include "platform/CodePage.h"
 #include "platform/TextFile.h"
+#include "platform/WriterCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +64,8 @@ LockOutcome LockFile(const QString& file, const QString& password)
     const QFileInfo info(file);
     if (!info.isFile())
         return LockOutcome::StoreFailed;
+    if (!NobodyWrites(file))
+        return LockOutcome::InUse;
     const qint64 size = info.size();
     if (!AppendToFile(file, LockTrailerOf(password)))
         return LockOutcome::StoreFailed;

@@ -17,6 +17,7 @@ QByteArray LockTrailerOf(const QString& password);
 enum class LockOutcome {
     Locked,
     StoreFailed,  // the password could not be stored; nothing changed
+    InUse,        // another process may be writing the file; nothing changed
     DenyFailed,   // the object could not be denied; the stored password was taken away again
 };
 
@@ -24,7 +25,10 @@ enum class LockOutcome {
 // file (owner-only, atomically), then keeps the folder's access with it for
 // the unlock and denies everyone the folder.
 LockOutcome LockFolder(const QString& folder, const QString& password);
-// Appends the password's trailer to the file, then denies everyone the file.
+// Appends the password's trailer to the file, then keeps the file's access
+// and denies everyone the file. A file that another process holds open for
+// writing, or of which that cannot be told, is left alone: the trailer would
+// end up inside what that process goes on writing.
 LockOutcome LockFile(const QString& file, const QString& password);
 
 enum class UnlockOutcome { Unlocked, WrongPassword, Failed };

@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 
 #include "LockFixture.h"
+#include "OpenElsewhere.h"
 #include "TmpfsMount.h"
 #include "UserPaste.h"
 
@@ -26,6 +27,7 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <functional>
 
 namespace {
@@ -466,6 +468,24 @@ TEST_F(KVTLockTest, UnforeseenErrorsLeaveTheObjectAndReportIt)
     passwords("");
     form.Command2_Click();
     EXPECT_EQ(boxes.shown, QList{critical(QStringLiteral("无效的密码，请重新输入！"))});
+}
+
+TEST_F(KVTLockTest, AFileAnotherProgramWritesIsRefusedAndLeftAsItWas)
+{
+    const QString log = makeFile("app.log", "line 1\n", 0644);
+    OpenElsewhere writer(log, O_WRONLY | O_APPEND);
+    ASSERT_TRUE(writer.opened());
+    choose(log);
+    expectLockMode();
+    passwords("abcdef", "abcdef");
+    form.Command1_Click();
+    EXPECT_EQ(boxes.shown, (QList{confirmation(log), critical(kUnforeseen)}));
+    EXPECT_EQ(pathBox()->text(), log);
+    EXPECT_EQ(pass1()->text(), "abcdef");
+    EXPECT_FALSE(button("Command2")->isEnabled());
+    ASSERT_TRUE(writer.Write("line 2\n"));
+    EXPECT_EQ(bytesOf(log), "line 1\nline 2\n");
+    EXPECT_EQ(modeOf(log), 0644u);
 }
 
 TEST_F(KVTLockTest, AFolderLockThatCannotStoreItsPasswordLeavesTheFolderAsItWas)
