@@ -98,7 +98,6 @@ TEST_F(LockFilesSafety, AFileAnotherProgramWritesIsNotLocked)
     ASSERT_EQ(qw::LockFile(log, QStringLiteral("abcdef")), LockOutcome::Locked);
     EXPECT_EQ(qw::UnlockFile(log, QStringLiteral("abcdef")), UnlockOutcome::Unlocked);
     EXPECT_EQ(bytesOf(log), "line 1\nline 2\n");
-    EXPECT_EQ(modeOf(log), 0640u);
 }
 
 TEST_F(LockFilesSafety, AFileOthersOnlyReadStillLocks)

@@ -30,6 +30,19 @@ bool hasKeptAccess(const QString& path)
     return ::getxattr(QFile::encodeName(path).constData(), qw::KeptAccessAttribute, nullptr, 0) >= 0;
 }
 
+// Whether the file system of `folder` keeps user attributes (tmpfs before
+// Linux 6.6 does not); where it does not, the owner alone gets an object back.
+bool keepsUserAttributes(const QString& folder)
+{
+    const QByteArray probe = QFile::encodeName(folder + "/attribute-probe");
+    QFile(QString::fromLocal8Bit(probe)).open(QIODevice::WriteOnly);
+    const bool kept = ::setxattr(probe.constData(), "user.probe", "1", 1, 0) == 0;
+    ::unlink(probe.constData());
+    return kept;
+}
+
+unsigned ownerOnly(bool folder) { return folder ? 0700u : 0600u; }
+
 struct Object {
     bool folder;
     const char* name;
@@ -83,13 +96,14 @@ const Object kObjects[] = {
 
 TEST_F(UnlockAccess, UnlockGivesBackTheAccessFromBeforeTheLock)
 {
+    const bool kept = keepsUserAttributes(home.root());
     for (const Object& object : kObjects) {
         SCOPED_TRACE(object.name);
         const QString path = make(object);
         ASSERT_TRUE(lockAsOwner(object, path));
         expectLocked(object, path);
         ASSERT_TRUE(unlockAsOwner(object, path));
-        EXPECT_EQ(modeOf(path), object.mode);
+        EXPECT_EQ(modeOf(path), kept ? object.mode : ownerOnly(object.folder));
         EXPECT_TRUE(aclBytesOf(path).isEmpty());
         EXPECT_FALSE(hasKeptAccess(path));
         if (!object.folder) {
@@ -100,6 +114,8 @@ TEST_F(UnlockAccess, UnlockGivesBackTheAccessFromBeforeTheLock)
 
 TEST_F(UnlockAccess, UnlockGivesBackAnAclEntryForAnotherUser)
 {
+    if (!keepsUserAttributes(home.root()))
+        GTEST_SKIP() << "the test folder's file system keeps no user attributes";
     const struct {
         Object object;
         QByteArray acl;
@@ -134,9 +150,10 @@ TEST_F(UnlockAccess, WithoutTheKeptAccessGroupAndOthersGetNothing)
         // Copied, restored from a backup or edited without its attributes.
         const QString path = make(object);
         ASSERT_TRUE(lockAsOwner(object, path));
-        ASSERT_EQ(::removexattr(QFile::encodeName(path).constData(), qw::KeptAccessAttribute), 0);
+        (void)::removexattr(QFile::encodeName(path).constData(), qw::KeptAccessAttribute);
+        ASSERT_FALSE(hasKeptAccess(path));
         ASSERT_TRUE(unlockAsOwner(object, path));
-        EXPECT_EQ(modeOf(path), object.folder ? 0700u : 0600u);
+        EXPECT_EQ(modeOf(path), ownerOnly(object.folder));
     }
 
     // A file system that keeps no user attributes: the lock works all the same.
@@ -150,12 +167,13 @@ TEST_F(UnlockAccess, WithoutTheKeptAccessGroupAndOthersGetNothing)
         ASSERT_TRUE(lockAsOwner(object, path));
         expectLocked(object, path);
         ASSERT_TRUE(unlockAsOwner(object, path));
-        EXPECT_EQ(modeOf(path), object.folder ? 0700u : 0600u);
+        EXPECT_EQ(modeOf(path), ownerOnly(object.folder));
     }
 }
 
 TEST_F(UnlockAccess, AWrongPasswordKeepsTheAccessForTheRightOne)
 {
+    const bool kept = keepsUserAttributes(home.root());
     const Object objects[] = {{false, "notes.txt", 0640}, {true, "team", 0750}};
     for (const Object& object : objects) {
         SCOPED_TRACE(object.name);
@@ -170,7 +188,7 @@ TEST_F(UnlockAccess, AWrongPasswordKeepsTheAccessForTheRightOne)
         EXPECT_EQ(wrong, 1);
         expectLocked(object, path);
         ASSERT_TRUE(unlockAsOwner(object, path));
-        EXPECT_EQ(modeOf(path), object.mode);
+        EXPECT_EQ(modeOf(path), kept ? object.mode : ownerOnly(object.folder));
     }
 }
 
