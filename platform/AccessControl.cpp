@@ -1,6 +1,5 @@
 #include "platform/AccessControl.h"
 
-#include "platform/FileIo.h"
 #include "platform/InjectedFaults.h"
 
 #include <QFile>
