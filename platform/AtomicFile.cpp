@@ -2,12 +2,12 @@
 
 #include "platform/FileIo.h"
 #include "platform/InjectedFaults.h"
+#include "platform/Lease.h"
 #include "platform/TemporaryFile.h"
 
 #include <QFileInfo>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -44,16 +44,6 @@ void syncFolderOf(const QString& path)
 bool openQFile(QFile& file, int fd, QIODevice::OpenMode mode)
 {
     return file.open(fd, mode, QFileDevice::DontCloseHandle);
-}
-
-// A write lease is granted only while no other descriptor has the file open,
-// ours or anyone's, however long ago it was opened. It lasts until `fd` is
-// closed; whoever opens the file meanwhile waits for that and breaks the
-// lease. The break is told by a signal, by default one that ends the
-// process: SIGURG is ignored unless somebody asks for it.
-bool takeWriteLease(int fd)
-{
-    return ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
 }
 
 }  // namespace
@@ -121,12 +111,13 @@ bool AtomicFile::openInPlace(const QString& target, qint64 expectedSize)
     struct stat info {};
     if (::fstat(opened.fd.get(), &info) != 0)
         return false;
-    // A secret goes only into a file of our own that nobody else has open:
-    // making it owner-only closes no descriptor opened before. From its first
-    // byte on nobody else may open it either: a write in place is seen while
-    // it happens and stays where a crash stops it.
+    // A secret goes only into a file of our own that no other descriptor has
+    // open, however long ago it was opened: making it owner-only closes none.
+    // The write lease is held to the end, and from the first byte on nobody
+    // else may open the file either: a write in place is seen while it
+    // happens and stays where a crash stops it.
     if (options_.access == FileAccess::Secret) {
-        if (info.st_uid != ::geteuid() || !takeWriteLease(opened.fd.get()) || ::fchmod(opened.fd.get(), mode_) != 0)
+        if (info.st_uid != ::geteuid() || !TakeLease(opened.fd.get(), F_WRLCK) || ::fchmod(opened.fd.get(), mode_) != 0)
             return false;
         leased_ = true;
     }
@@ -194,7 +185,7 @@ bool AtomicFile::commitInPlace()
         return false;
     // Somebody opened the file while it was written: the old bytes go back
     // before they can read.
-    if (leased_ && ::fcntl(fd_.get(), F_GETLEASE) != F_WRLCK)
+    if (leased_ && !LeaseHolds(fd_.get(), F_WRLCK))
         return false;
     oldBytes_.reset();
     return fd_.close();

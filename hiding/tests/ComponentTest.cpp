@@ -70,11 +70,11 @@ TEST(QW001, ClassIHSIsCreatedByClassIdAndEachCommandLoadsTheDialogAfresh)
     qw::SetFileDialogService(nullptr);
 }
 
-// The user's part of the test below, which alone runs it: as that user, from
-// the copy of the program folder, it hides a file through the dialog of the
+// The user's part of the test below, which starts it: as that user, from the
+// copy of the program folder, it hides a file through the dialog of the
 // library named by QW001_OF_ROOT and saves the result picture, all in the
 // folder it is started in.
-TEST(QW001AsUser, DISABLED_HidesAndSavesThroughTheDialog)
+TEST(QW001AsUser, HidesAndSavesThroughTheDialog)
 {
     const QString library = qEnvironmentVariable("QW001_OF_ROOT");
     if (library.isEmpty())
@@ -155,7 +155,7 @@ TEST(QW001, AUserOfAProgramFolderOfRootsHidesInAFolderOfTheirOwn)
     child.setProcessChannelMode(QProcess::MergedChannels);
     const QString id = QString::number(kUnprivilegedId);
     child.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", self,
-                            "--gtest_also_run_disabled_tests", "--gtest_filter=QW001AsUser.*"});
+                            "--gtest_filter=QW001AsUser.*"});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QByteArray output = child.readAll();
     ASSERT_EQ(child.exitCode(), 0) << output.toStdString();

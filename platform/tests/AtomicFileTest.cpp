@@ -2,6 +2,7 @@
 #include "platform/TemporaryName.h"
 #include "platform/TextFile.h"
 
+#include "OpenElsewhere.h"
 #include "RawFiles.h"
 #include "TestHome.h"
 #include "TmpfsMount.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <csignal>
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,66 +52,6 @@ QByteArray drain(int fd)
         bytes.append(piece, n);
     return bytes;
 }
-
-// A process of another user that opened a file some time ago and kept the
-// descriptor; asked, it reads the file through that descriptor.
-class EarlierReader final {
-public:
-    EarlierReader(const QString& path, unsigned user)
-    {
-        int ask[2];
-        int answer[2];
-        if (::pipe(ask) != 0 || ::pipe(answer) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ask[1]);
-            ::close(answer[0]);
-            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
-                ::_exit(1);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-            const char opened = fd >= 0 ? 'o' : '-';
-            if (::write(answer[1], &opened, 1) != 1)
-                ::_exit(1);
-            char go = 0;
-            if (fd < 0 || ::read(ask[0], &go, 1) != 1)
-                ::_exit(0);
-            const QByteArray seen = readFrom(fd);
-            (void)!::write(answer[1], seen.constData(), seen.size());
-            ::_exit(0);
-        }
-        ::close(ask[0]);
-        ::close(answer[1]);
-        ask_ = ask[1];
-        answer_ = answer[0];
-        char opened = 0;
-        opened_ = ::read(answer_, &opened, 1) == 1 && opened == 'o';
-    }
-    ~EarlierReader()
-    {
-        ::close(ask_);
-        ::close(answer_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-    }
-    EarlierReader(const EarlierReader&) = delete;
-    EarlierReader& operator=(const EarlierReader&) = delete;
-
-    bool opened() const { return opened_; }
-    // What the reader sees through its old descriptor now.
-    QByteArray read()
-    {
-        if (::write(ask_, "r", 1) != 1)
-            return "<no reader>";
-        return drain(answer_);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int ask_ = -1;
-    int answer_ = -1;
-    bool opened_ = false;
-};
 
 // A full tmpfs as the folder written to, with one file in it.
 class FullDisk : public ::testing::Test {
@@ -330,13 +270,13 @@ TEST_F(ClosedFolder, ASecretIsNotWrittenInPlaceWhileAnotherUserHasTheFileOpen)
         SCOPED_TRACE(name);
         const QString path = put(name, "old content", 0644);
         // Opened while the file was open to all, maybe days ago.
-        EarlierReader reader(path, kOtherUserId);
+        OpenElsewhere reader(path, O_RDONLY, kOtherUserId);
         ASSERT_TRUE(reader.opened());
         close();
         const int written = RunUnprivileged([&] { return qw::RewriteFileAtomically(path, "the secret", kSecret) ? 1 : 0; });
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         EXPECT_EQ(written, 0) << "written while another user could read it";
-        EXPECT_EQ(reader.read(), QByteArray("old content"));
+        EXPECT_EQ(reader.Read(), QByteArray("old content"));
         EXPECT_EQ(bytesOf(path), QByteArray("old content"));
         EXPECT_EQ(modeOf(path), 0644u) << "a refused write changes nothing";
     }
