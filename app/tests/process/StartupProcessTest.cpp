@@ -3,10 +3,14 @@
 // registered at start, also over those of another program folder; a data root
 // whose hive cannot be opened (a FIFO in its place included) is told once,
 // a second start is refused all the same (also where the data root cannot
-// hold the lock), a stop that comes while a start-up message is open still
-// ends QW after the save, and a store that QW could not read is never
-// rewritten from its empty list.
+// hold the lock, whatever the environment), while no other user's lock and no
+// data root that cannot be examined stops a start; a stop that comes while a
+// start-up message is open still ends QW after the save, and a store that QW
+// could not read is never rewritten from its empty list.
+#include "FlockHolder.h"
 #include "ProgramFolderCopy.h"
+#include "RawFiles.h"
+#include "StandInFolders.h"
 #include "TestHome.h"
 #include "TmpfsMount.h"
 #include "Unprivileged.h"
@@ -96,6 +100,8 @@ bool HoldsHeadThenZeros(const QString& path, const QByteArray& head, qint64 size
 struct Launch {
     bool asSecondUser = false;  // as the second user, who must own the test's folders
     rlim_t addressSpace = RLIM_INFINITY;
+    const StandInFolders* standIns = nullptr;  // system folders of the test's own
+    std::function<void(QProcessEnvironment&)> environment = nullptr;  // changes to the test's environment
     QString programFolder{};  // where QW is started from; the build's when empty
 };
 
@@ -120,16 +126,17 @@ protected:
         environment.insert("QUENWICK_MESSAGE_LOG", messageLog);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", runtimeDir);
+        if (launch.environment)
+            launch.environment(environment);
         qw->setProcessEnvironment(environment);
         qw->setStandardOutputFile(QProcess::nullDevice());
         qw->setStandardErrorFile(home.file("qw-stderr.log"), QIODevice::Append);
-        if (launch.addressSpace != RLIM_INFINITY) {
-            qw->setChildProcessModifier([limit = launch.addressSpace] {
-                const rlimit addressSpace{limit, limit};
-                if (::setrlimit(RLIMIT_AS, &addressSpace) != 0)
-                    ::_exit(126);
-            });
-        }
+        qw->setChildProcessModifier([limit = launch.addressSpace, standIns = launch.standIns] {
+            const rlimit addressSpace{limit, limit};
+            if ((limit != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &addressSpace) != 0) ||
+                (standIns != nullptr && !standIns->Enter()))
+                ::_exit(126);
+        });
         const QString id = QString::number(kUnprivilegedId);
         if (launch.asSecondUser)
             qw->start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", SecondUsersProgram()});
@@ -177,6 +184,21 @@ protected:
     static void SetMode(const QString& path, mode_t mode)
     {
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << std::strerror(errno);
+    }
+
+    // A folder of `owner`'s with `mode`.
+    static void MakeFolder(const QString& path, uid_t owner, mode_t mode)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(::mkdir(name.constData(), mode), 0) << path.toStdString() << ": " << std::strerror(errno);
+        ASSERT_EQ(::chown(name.constData(), owner, owner), 0) << std::strerror(errno);
+        SetMode(path, mode);
+    }
+
+    // The stand-in for /run/user holding the second user's runtime folder, as a log-in makes it.
+    void GiveSecondUserARuntimeFolder(StandInFolders& standIns)
+    {
+        MakeFolder(standIns.Over("/run/user") + "/" + QString::number(kUnprivilegedId), kUnprivilegedId, 0700);
     }
 
     // The second user may not reach the build: it runs a copy of the program folder.
@@ -362,6 +384,7 @@ protected:
     {
         mount_ = std::make_unique<TmpfsMount>(home.dataRoot());
         QW_SKIP_WITHOUT_TMPFS(*mount_);
+        SetMode(home.dataRoot(), 0700);  // as QW makes it: closed to others, so it can hold the lock
         ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
         if (GetParam() == Unusable::Full) {
             ASSERT_TRUE(mount_->Fill());
@@ -407,30 +430,108 @@ INSTANTIATE_TEST_SUITE_P(StartupProcess, UnusableDataRoot, ::testing::Values(Unu
                          });
 
 // The lock cannot live in a data root its user may enter but neither read nor
-// add to: it is taken in the user's runtime folder, and a second start is
-// still refused.
+// add to: it is taken in the user's runtime folder, which the user's id gives,
+// and a second start is refused whatever the environment of either (a desktop
+// session beside su, ssh or cron).
 TEST_F(StartupProcess, ADataRootThatCannotHoldTheLockStillRefusesASecondStart)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "folder modes stop only a user who is not root: QW must run as a second user, which needs root";
     ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
     ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
+    // Folders of the second user's that a session's environment may name.
+    for (const char* folder : {"other-runtime", "cache", "home", "tmp"})
+        ASSERT_TRUE(QDir().mkpath(home.file(folder)));
     GiveToSecondUser();
     SetMode(StorePath(), 0600);
     SetMode(home.dataRoot(), 0100);
+    StandInFolders standIns;
+    GiveSecondUserARuntimeFolder(standIns);
 
-    QProcess& first = Start({.asSecondUser = true});
+    const struct {
+        const char* what;
+        std::function<void(QProcessEnvironment&)> environment;
+    } secondStarts[] = {
+        {"the same environment", nullptr},
+        {"another runtime folder",
+         [&](QProcessEnvironment& environment) { environment.insert("XDG_RUNTIME_DIR", home.file("other-runtime")); }},
+        {"no runtime folder, other home, cache and temporary folders",
+         [&](QProcessEnvironment& environment) {
+             environment.remove("XDG_RUNTIME_DIR");
+             environment.insert("XDG_CACHE_HOME", home.file("cache"));
+             environment.insert("HOME", home.file("home"));
+             environment.insert("TMPDIR", home.file("tmp"));
+         }},
+    };
+    QProcess& first = Start({.asSecondUser = true, .standIns = &standIns});
     ASSERT_TRUE(WaitForMessages(1));
+    qsizetype told = 1;
+    for (const auto& start : secondStarts) {
+        SCOPED_TRACE(start.what);
+        QProcess& second = Start({.asSecondUser = true, .standIns = &standIns, .environment = start.environment});
+        ASSERT_TRUE(WaitForMessages(++told)) << "the second start said nothing";
+        EXPECT_TRUE(Stop(second));
+        EXPECT_EQ(Messages().value(told - 1), kRefusal) << "both instances run";
+    }
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
+    EXPECT_TRUE(Stop(first));
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), told) << messages.join('\n').toStdString();
+    EXPECT_NE(messages[0], kRefusal);
+}
+
+// A data root below a folder its user cannot enter cannot be examined, so no
+// lock can be had: QW starts all the same and says what is wrong with the hive
+// and the store.
+TEST_F(StartupProcess, ADataRootThatCannotBeExaminedDoesNotStopTheStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folder modes stop only a user who is not root: QW must run as a second user, which needs root";
+    GiveToSecondUser();
+    MakeFolder(home.file("closed"), 0, 0700);
+    const QString dataRoot = home.file("closed/data");
+    StandInFolders standIns;
+    GiveSecondUserARuntimeFolder(standIns);
+
+    QProcess& qw = Start({.asSecondUser = true,
+                          .standIns = &standIns,
+                          .environment = [&](QProcessEnvironment& environment) {
+                              environment.insert("QUENWICK_HOME", dataRoot);
+                          }});
+    ASSERT_TRUE(WaitForMessages(1)) << "QW said nothing: " << Bytes(home.file("qw-stderr.log")).toStdString();
+    EXPECT_TRUE(Stop(qw));
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Quenwick提示\t2\t"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(dataRoot)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("没有访问权限"))) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], kStoreFailure);
+}
+
+// Another user who may read the data root holds a flock on it: QW starts all
+// the same, and a second start of the user is still refused.
+TEST_F(StartupProcess, AnotherUsersLockOnADataRootOthersMayReadStopsNoStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "QW and the other user must be users who are not root, which needs root";
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    GiveToSecondUser();
+    SetMode(home.root(), 0755);
+    SetMode(home.dataRoot(), 0755);
+    const FlockHolder othersLock(kOtherUserId, home.dataRoot());
+    ASSERT_TRUE(othersLock.held());
+
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+    QProcess& first = Start({.asSecondUser = true});
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(autostart) || !Messages().isEmpty(); }));
+    ASSERT_EQ(Messages(), QStringList()) << "the start was refused";
     QProcess& second = Start({.asSecondUser = true});
-    ASSERT_TRUE(WaitForMessages(2)) << "the second start said nothing";
+    ASSERT_TRUE(WaitForMessages(1)) << "the second start said nothing";
     EXPECT_TRUE(Stop(second));
     EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
     EXPECT_TRUE(Stop(first));
-
-    const QStringList messages = Messages();
-    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
-    EXPECT_NE(messages[0], kRefusal);
-    EXPECT_EQ(messages[1], kRefusal) << "both instances run";
+    EXPECT_EQ(Messages(), QStringList({kRefusal}));
+    EXPECT_EQ(rawfile::modeOf(home.dataRoot()), 0755u) << "the data root was not kept as it was";
 }
 
 // A store that QW could not read at its start: QW says so, runs with an empty
