@@ -1,6 +1,7 @@
 // QW started as a user starts it, each run in a private data root, without a
 // screen, commands only logged: the program folder's components are
-// registered at start; a data root whose hive cannot be opened is told once,
+// registered at start, also over those of another program folder; a data root
+// whose hive cannot be opened (a FIFO in its place included) is told once,
 // a second start is refused all the same (also where the data root cannot
 // hold the lock, whatever the environment), while no other user's lock and no
 // data root that cannot be examined stops a start; a stop that comes while a
@@ -20,6 +21,7 @@
 #include "lock/ClassLockInterface.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/registry/Hive.h"
 #include "registry/ClassRegEditInterface.h"
 #include "shutdown/ClassPCCloseInterface.h"
 
@@ -100,6 +102,7 @@ struct Launch {
     rlim_t addressSpace = RLIM_INFINITY;
     const StandInFolders* standIns = nullptr;  // system folders of the test's own
     std::function<void(QProcessEnvironment&)> environment = nullptr;  // changes to the test's environment
+    QString programFolder{};  // where QW is started from; the build's when empty
 };
 
 class StartupProcess : public ::testing::Test {
@@ -138,7 +141,7 @@ protected:
         if (launch.asSecondUser)
             qw->start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", SecondUsersProgram()});
         else
-            qw->start(GetProgramFolder() + "/QW", {});
+            qw->start((launch.programFolder.isEmpty() ? GetProgramFolder() : launch.programFolder) + "/QW", {});
         EXPECT_TRUE(qw->waitForStarted());
         started_.push_back(std::move(qw));
         return *started_.back();
@@ -199,12 +202,27 @@ protected:
     }
 
     // The second user may not reach the build: it runs a copy of the program folder.
-    QString SecondUsersProgram()
+    QString SecondUsersProgram(const QString& name = QStringLiteral("QW"))
     {
         if (!programCopy_)
             programCopy_ = std::make_unique<ProgramFolderCopy>(GetProgramFolder());
         EXPECT_FALSE(programCopy_->path().isEmpty()) << programCopy_->error().toStdString();
-        return programCopy_->file("QW");
+        return programCopy_->file(name);
+    }
+
+    // Where every class of the program folder is registered, by library file.
+    static void ExpectComponentsOf(const QString& folder)
+    {
+        const struct {
+            QUuid clsid;
+            const char* library;
+        } classes[] = {
+            {CLSID_ClassRegEdit, "QW008.so"}, {CLSID_ClassPCClose, "QW005.so"},    {CLSID_Class1, "QW002.so"},
+            {CLSID_ClassDES, "QW002.so"},     {CLSID_ClassIHS, "QW001.so"},        {CLSID_ClassLock, "QW003.so"},
+            {CLSID_AppInfoHelper, "QWAppInfo.so"}, {CLSID_LocationLookup, "QWAppInfo.so"},
+        };
+        for (const auto& c : classes)
+            EXPECT_EQ(RegisteredLibraryOf(c.clsid), folder + "/" + c.library) << c.library;
     }
 
     TestHome home;
@@ -230,22 +248,106 @@ TEST_F(StartupProcess, AFreshDataRootGetsTheProgramFoldersComponentsQuietly)
 
     run();
     EXPECT_EQ(Messages(), QStringList());
-    const struct {
-        QUuid clsid;
-        const char* library;
-    } classes[] = {
-        {CLSID_ClassRegEdit, "QW008.so"}, {CLSID_ClassPCClose, "QW005.so"},    {CLSID_Class1, "QW002.so"},
-        {CLSID_ClassDES, "QW002.so"},     {CLSID_ClassIHS, "QW001.so"},        {CLSID_ClassLock, "QW003.so"},
-        {CLSID_AppInfoHelper, "QWAppInfo.so"}, {CLSID_LocationLookup, "QWAppInfo.so"},
-    };
-    for (const auto& c : classes)
-        EXPECT_EQ(RegisteredLibraryOf(c.clsid), GetProgramFolder() + "/" + c.library) << c.library;
+    ExpectComponentsOf(GetProgramFolder());
 
     const QByteArray registered = Bytes(HivePath());
     run();
     EXPECT_EQ(Messages(), QStringList());
     EXPECT_EQ(Bytes(HivePath()), registered) << "the second start changed the hive";
 }
+
+// A clone's QW run first and an installed one started later on the same data
+// root: each runs the components that came with it, and a start that finds
+// them registered already leaves the hive as it is, as does a start that a
+// running QW refuses.
+TEST_F(StartupProcess, EveryProgramFolderRunsItsOwnComponents)
+{
+    const ProgramFolderCopy clone(GetProgramFolder()), installed(GetProgramFolder());
+    ASSERT_FALSE(clone.path().isEmpty()) << clone.error().toStdString();
+    ASSERT_FALSE(installed.path().isEmpty()) << installed.error().toStdString();
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+    const auto start = [&](const QString& folder) -> QProcess& {
+        QFile::remove(autostart);
+        QProcess& qw = Start({.programFolder = folder});
+        EXPECT_TRUE(WaitFor([&] { return QFile::exists(autostart); })) << "the start did not reach its last step";
+        return qw;
+    };
+    const auto run = [&](const QString& folder) { EXPECT_TRUE(Stop(start(folder))); };
+
+    run(clone.path());
+    ExpectComponentsOf(clone.path());
+    run(installed.path());
+    ExpectComponentsOf(installed.path());
+    EXPECT_TRUE(Bytes(autostart).contains("Exec=" + QFile::encodeName(installed.file("QW")) + "\n"));
+
+    const QByteArray registered = Bytes(HivePath());
+    run(installed.path());
+    EXPECT_EQ(Bytes(HivePath()), registered) << "the second start changed the hive";
+    EXPECT_EQ(Messages(), QStringList());
+
+    QProcess& running = start(installed.path());
+    QProcess& refused = Start({.programFolder = clone.path()});
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_TRUE(Stop(refused));
+    EXPECT_TRUE(Stop(running));
+    EXPECT_EQ(Messages(), QStringList({kRefusal}));
+    ExpectComponentsOf(installed.path());
+}
+
+// A FIFO where the hive or its write-ahead log belongs waits for a writer
+// that never comes, as the data root's owner opens it: QW tells the hive
+// unusable once, runs without its components and ends at SIGTERM;
+// qwregsvr answers with its error. Neither waits.
+class FifoInTheHivesPlace : public StartupProcess, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FifoInTheHivesPlace, IsToldOnceAndHangsNeitherQwNorTheRegistrationTool)
+{
+    const QString fifo = home.dataRoot() + "/" + GetParam();
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    if (fifo != HivePath()) {
+        ASSERT_EQ(registry::Hive(HivePath()).status(), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0444), 0) << std::strerror(errno);
+    // Root may write any FIFO and is never made to wait in its open.
+    const bool asOwner = ::geteuid() == 0;
+    if (asOwner)
+        GiveToSecondUser();
+
+    QProcess& qw = Start({.asSecondUser = asOwner});
+    EXPECT_TRUE(WaitForMessages(1)) << "QW hangs before its first window";
+    EXPECT_TRUE(Stop(qw)) << "SIGTERM did not end QW";
+    const QStringList messages = Messages();
+    EXPECT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("Quenwick提示\t2\t数据目录 %1 中的注册表无法打开：%2 不是普通文件\\n")
+                                           .arg(home.dataRoot(), GetParam())))
+        << messages.value(0).toStdString();
+
+    QProcess tool;
+    const QString id = QString::number(kUnprivilegedId);
+    if (asOwner)
+        tool.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", SecondUsersProgram("qwregsvr"),
+                               SecondUsersProgram("QW008.so")});
+    else
+        tool.start(GetProgramFolder() + "/qwregsvr", {GetProgramFolder() + "/QW008.so"});
+    const bool ended = tool.waitForFinished(30000);
+    if (!ended) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "qwregsvr hangs";
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(tool.readAllStandardError().contains("failed with code 1011"));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupProcess, FifoInTheHivesPlace, ::testing::Values("registry.db", "registry.db-wal"),
+                         [](const ::testing::TestParamInfo<const char*>& info) -> std::string {
+                             return std::strcmp(info.param, "registry.db") == 0 ? "Hive" : "WriteAheadLog";
+                         });
 
 TEST_F(StartupProcess, ADamagedHiveIsToldOnceAndAStopDuringTheMessageEndsQwAfterTheSave)
 {
