@@ -5,8 +5,10 @@
 // a second start is refused all the same (also where the data root cannot
 // hold the lock, whatever the environment), while no other user's lock and no
 // data root that cannot be examined stops a start; a stop that comes while a
-// start-up message is open still ends QW after the save, and a store that QW
-// could not read is never rewritten from its empty list.
+// start-up message is open still ends QW after the save, a store that QW could
+// not read is never rewritten from its empty list, and every box is told on
+// standard error too, so that a second start on a virtual screen nobody sees
+// ends by itself and says why.
 #include "FlockHolder.h"
 #include "ProgramFolderCopy.h"
 #include "RawFiles.h"
@@ -51,6 +53,7 @@ namespace {
 using namespace qw;
 
 const QString kRefusal = QStringLiteral("Quenwick提示\t1\t系统中该程序已经在运行，本次启动将被终止！");
+const QString kRefusalLine = QStringLiteral("Quenwick提示: 系统中该程序已经在运行，本次启动将被终止！");
 const QString kStoreFailure = QStringLiteral("Quenwick提示\t2\t系统故障，您的事件未能成功保存！");
 // A store with an empty line, which every rewrite drops.
 const QString kStore = QStringLiteral("(2030-1-1 8:00)新年计划\r\n\r\n(2030-1-2 9:5)开工\r\n");
@@ -100,6 +103,7 @@ bool HoldsHeadThenZeros(const QString& path, const QByteArray& head, qint64 size
 struct Launch {
     bool asSecondUser = false;  // as the second user, who must own the test's folders
     rlim_t addressSpace = RLIM_INFINITY;
+    bool onVirtualScreen = false;  // as ./run.sh starts it without a display
     const StandInFolders* standIns = nullptr;  // system folders of the test's own
     std::function<void(QProcessEnvironment&)> environment = nullptr;  // changes to the test's environment
     QString programFolder{};  // where QW is started from; the build's when empty
@@ -111,8 +115,9 @@ protected:
 
     ~StartupProcess() override
     {
+        // SIGTERM first: the virtual screen's script hands it on to its QW.
         for (const auto& qw : started_) {
-            if (qw->state() != QProcess::NotRunning) {
+            if (qw->state() != QProcess::NotRunning && (qw->terminate(), !qw->waitForFinished(10000))) {
                 qw->kill();
                 qw->waitForFinished();
             }
@@ -124,8 +129,13 @@ protected:
         auto qw = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUENWICK_MESSAGE_LOG", messageLog);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", runtimeDir);
+        if (launch.onVirtualScreen) {
+            for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                environment.remove(display);
+        } else {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        }
         if (launch.environment)
             launch.environment(environment);
         qw->setProcessEnvironment(environment);
@@ -138,7 +148,9 @@ protected:
                 ::_exit(126);
         });
         const QString id = QString::number(kUnprivilegedId);
-        if (launch.asSecondUser)
+        if (launch.onVirtualScreen)
+            qw->start("bash", {QW_SCRIPTS_DIR "/virtual-screen.sh", GetProgramFolder() + "/QW"});
+        else if (launch.asSecondUser)
             qw->start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", SecondUsersProgram()});
         else
             qw->start((launch.programFolder.isEmpty() ? GetProgramFolder() : launch.programFolder) + "/QW", {});
@@ -164,6 +176,12 @@ protected:
     bool WaitForMessages(int count)
     {
         return WaitFor([&] { return Messages().size() >= count; });
+    }
+
+    // What QW wrote to standard error, line by line.
+    QStringList StandardErrorLines() const
+    {
+        return QString::fromUtf8(Bytes(home.file("qw-stderr.log"))).split('\n', Qt::SkipEmptyParts);
     }
 
     QString StorePath() const { return home.dataRoot() + "/WinEvent.dat"; }
@@ -370,9 +388,39 @@ TEST_F(StartupProcess, ADamagedHiveIsToldOnceAndAStopDuringTheMessageEndsQwAfter
     EXPECT_TRUE(messages[0].contains(home.dataRoot())) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("文件已损坏"))) << messages[0].toStdString();
     EXPECT_EQ(messages[1], kRefusal);
+    // Standard error tells the same, each box on one line.
+    const QStringList errors = StandardErrorLines();
+    const QStringList hiveLines = errors.filter(QStringLiteral("文件已损坏"));
+    ASSERT_EQ(hiveLines.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(hiveLines[0].startsWith(QStringLiteral("Quenwick提示: "))) << hiveLines[0].toStdString();
+    EXPECT_TRUE(hiveLines[0].contains(home.dataRoot())) << hiveLines[0].toStdString();
+    EXPECT_EQ(errors.filter(kRefusalLine).size(), 1) << errors.join('\n').toStdString();
     EXPECT_EQ(Bytes(StorePath()), ToAnsi(kSavedStore)) << "the store was not saved at SIGTERM";
     EXPECT_EQ(Bytes(HivePath()), damaged) << "a damaged hive is never rewritten";
     EXPECT_FALSE(QFile::exists(home.autostartDir() + "/Quenwick.desktop"));
+}
+
+// ./run.sh without a display: QW on a virtual screen nobody sees. A second
+// start ends by itself and says why on standard error; the first goes on.
+TEST_F(StartupProcess, OnAVirtualScreenASecondStartEndsByItselfWithTheRefusalOnStandardError)
+{
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+
+    QProcess& first = Start({.onVirtualScreen = true});
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(autostart); }))
+        << "the first start did not reach its last step: " << StandardErrorLines().join('\n').toStdString();
+    QProcess& second = Start({.onVirtualScreen = true});
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the refused start still waits for its box";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(StandardErrorLines().filter(QStringLiteral("Quenwick")), QStringList({kRefusalLine}));
+    EXPECT_EQ(Messages(), QStringList({kRefusal}));
+
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
+    EXPECT_TRUE(Stop(first)) << "SIGTERM to the virtual screen's script did not end QW cleanly";
+    EXPECT_EQ(Bytes(StorePath()), ToAnsi(kSavedStore)) << "the store was not saved at SIGTERM";
 }
 
 // A data root on a tmpfs of its own that the test makes read-only or fills.
