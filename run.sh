@@ -19,20 +19,5 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/bin/QW "$@"
 fi
 
-# No display: QW runs on a virtual screen nobody sees. Screen and QW get a
-# session of their own, so that Ctrl+C does not take the screen away under
-# QW; QW alone is asked to end, saves its planned events, and the screen
-# goes with it.
 echo "No display found: QW runs on a virtual screen (xvfb-run). Ctrl+C ends it."
-setsid xvfb-run -a build/bin/QW "$@" &
-screen=$!
-stop_qw() {
-  local qw
-  qw=$(pgrep -P "$screen" -x QW) && kill -TERM $qw
-}
-trap stop_qw INT TERM HUP
-status=0
-while kill -0 "$screen" 2>/dev/null; do
-  wait "$screen" && status=0 || status=$?
-done
-exit $status
+exec scripts/virtual-screen.sh build/bin/QW "$@"

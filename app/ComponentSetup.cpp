@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 #include "platform/FolderWriteCheck.h"
 #include "platform/RegularFile.h"
+#include "platform/SingleInstance.h"
 #include "platform/registry/Hive.h"
 
 #include <QFile>
@@ -19,16 +20,28 @@ namespace {
 // The hive's own error codes say little; the file system usually says why.
 QString HiveProblemReason(const QString& dataRoot, LONG hiveError)
 {
+    const QString hivePath = registry::Hive::CurrentPath();
+    if (const QString odd = registry::Hive::NonRegularFile(hivePath); !odd.isEmpty())
+        return QStringLiteral("%1 不是普通文件").arg(odd);
     if (const QString problem = FolderWriteProblem(dataRoot); !problem.isEmpty())
         return problem;
-    // Non-blocking: a FIFO in the hive's place does not stop the start.
-    const FileDescriptor hive(::open(QFile::encodeName(registry::Hive::CurrentPath()).constData(),
+    // Non-blocking: a FIFO put in the hive's place meanwhile does not stop the start.
+    const FileDescriptor hive(::open(QFile::encodeName(hivePath).constData(),
                                      O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!hive.isOpen() && errno != ENOENT)
         return FileProblemText(errno);
     if (hiveError == ERROR_BADDB || hiveError == ERROR_REGISTRY_CORRUPT)
         return QStringLiteral("文件已损坏");
     return QStringLiteral("错误代码 %1").arg(hiveError);
+}
+
+// A start that a running QW will refuse must not move the registrations that
+// QW creates its objects from. The lock is the one the instance check takes,
+// and it is let go at once for that check.
+bool AnotherQwMayRun()
+{
+    SingleInstance probe(QStringLiteral("QW"));
+    return !probe.TryAcquire();
 }
 
 }  // namespace
@@ -42,7 +55,8 @@ QString UnusableHiveText(LONG hiveError)
 
 void PrepareComponents()
 {
-    const FolderRegistration registration = RegisterFolderComponents(GetProgramFolder());
+    const FolderRegistration registration =
+        RegisterFolderComponents(GetProgramFolder(), AnotherQwMayRun() ? FolderClaim::Missing : FolderClaim::All);
     for (const QString& failure : registration.failures)
         std::fprintf(stderr, "QW: %s\n", qUtf8Printable(failure));
     if (registration.hive != ERROR_SUCCESS)

@@ -7,9 +7,10 @@
 namespace qw {
 
 // The start's first step, before Main: the component libraries in the
-// program folder are registered in the data root's hive where they are
-// missing, quietly (a library that cannot be registered is named on standard
-// error). When the hive cannot be opened, Main is given the message that
+// program folder are registered in the data root's hive where their classes
+// are missing or name a library elsewhere, quietly (a library that cannot be
+// registered is named on standard error). While another QW runs on the data
+// root, only missing classes are registered: this start will be refused. When the hive cannot be opened, Main is given the message that
 // says why.
 void PrepareComponents();
 

@@ -98,7 +98,10 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<
     timer1_ = NamedTimer(this, "Timer1", 1000);
     timer2_ = NamedTimer(this, "Timer2", 180);
     NamedTimer(this, "WaitTimer", 1);  // the contacts listing's hand-off, found by name
-    connect(timer1_, &QTimer::timeout, this, &MainForm::Timer1Tick);
+    // Queued: Qt fires no timer again while its own timeout is being handled,
+    // and a reminder's box keeps its tick waiting. A tick run from the event
+    // queue leaves the timer free, so the ticks that follow come inside the box.
+    connect(timer1_, &QTimer::timeout, this, &MainForm::Timer1Tick, Qt::QueuedConnection);
     connect(timer2_, &QTimer::timeout, this, &MainForm::Timer2Tick);
 
     ui_->JobBase->viewport()->installEventFilter(this);

@@ -7,9 +7,16 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QThread>
 #include <cstdio>
 
 namespace qw {
+
+namespace {
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+}  // namespace
 
 SessionEnd::SessionEnd(QObject* parent) : QObject(parent)
 {
@@ -22,7 +29,10 @@ SessionEnd::SessionEnd(QObject* parent) : QObject(parent)
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SessionEnd::SaveEvents);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) { SaveEvents(); });
+    previousMessageHandler = qInstallMessageHandler(&SessionEnd::WatchForDisplayLoss);
 }
+
+SessionEnd::~SessionEnd() { qInstallMessageHandler(previousMessageHandler); }
 
 int SessionEnd::RunEventLoop()
 {
@@ -39,6 +49,18 @@ void SessionEnd::SaveEvents()
     const MainForm* mainForm = Module1::LoadedMainForm();
     if (mainForm && !mainForm->SaveQuietly())
         std::fprintf(stderr, "QW: the planned events could not be saved\n");
+}
+
+void SessionEnd::WatchForDisplayLoss(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (previousMessageHandler)
+        previousMessageHandler(type, context, message);
+    // The X11 platform's words, from its event loop or from Xlib's I/O error
+    // handler, both on the thread that owns the windows.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (message.startsWith(QLatin1String("The X11 connection broke")) && application &&
+        QThread::currentThread() == application->thread())
+        SaveEvents();
 }
 
 }  // namespace qw

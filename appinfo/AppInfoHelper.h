@@ -10,8 +10,9 @@ public:
     void* QueryInterface(const QUuid& iid) override;
 
     void SetAppIdentity(QString& title, QString& version) override;
-    // The first call takes the one-instance lock of the data root and holds it
-    // until the process ends; true when another process holds it.
+    // The first call takes the user's one-instance lock of the data root and
+    // holds it until the process ends; true only when another process of the
+    // user holds it, not when no lock can be had.
     bool IsAlreadyRunning() override;
     void ShowAbout(QString& title, QString& version) override;
 

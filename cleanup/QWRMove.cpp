@@ -1,7 +1,9 @@
-// Removes the hiding tool's working files from the program folder and ends.
-// No window, no arguments, nothing reported.
+// Removes the hiding tool's working files from the program folder, and from
+// the user's private folder that stands for it where the user may not write
+// there, and ends. No window, no arguments, nothing reported.
 
 #include "cleanup/WorkingFileCleanup.h"
+#include "platform/VirtualStore.h"
 
 #include <filesystem>
 #include <system_error>
@@ -10,7 +12,10 @@ int main()
 {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        qw::RemoveWorkingFiles(self.parent_path());
+    if (error)
+        return 0;
+    const std::filesystem::path folder = self.parent_path();
+    qw::RemoveWorkingFiles(folder);
+    qw::RemoveWorkingFiles(qw::VirtualStoreOf(qw::DataRootFromEnvironment(), folder.string()));
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "platform/TemporaryName.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,25 +25,22 @@ bool isOurs(const fs::path& path)
     return (status.permissions() & fs::perms::owner_write) != fs::perms::none;
 }
 
-// "KvtTemp.tmp.Ab12Cd": the name a write of KvtTemp.tmp gives its temporary
-// file, its stem cut as the writer cuts it.
-bool isTemporaryOf(const std::string& name, std::string_view stem)
+// A temporary file of ours is made owner-only and keeps that until it is
+// renamed into place.
+bool isOwnerOnly(const fs::path& path)
 {
-    constexpr std::size_t kRandomPart = kTemporarySuffix.size() - 1;
-    if (name.size() != stem.size() + 1 + kRandomPart || name.compare(0, stem.size(), stem) != 0
-        || name[stem.size()] != '.')
-        return false;
-    return std::all_of(name.end() - kRandomPart, name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    std::error_code error;
+    const fs::perms permissions = fs::symlink_status(path, error).permissions();
+    return !error && (permissions & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none;
 }
 
 std::vector<fs::path> temporariesOf(const fs::path& folder, std::string_view workingFile)
 {
-    const std::string_view stem = TemporaryStem(workingFile, FileNameMaxOf(folder.c_str()));
+    const long nameMax = FileNameMaxOf(folder.c_str());
     std::vector<fs::path> found;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (isTemporaryOf(it->path().filename().string(), stem))
+        if (IsTemporaryNameOf(it->path().filename().string(), workingFile, nameMax) && isOwnerOnly(it->path()))
             found.push_back(it->path());
     }
     std::sort(found.begin(), found.end());

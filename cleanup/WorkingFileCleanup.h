@@ -11,9 +11,9 @@ inline constexpr const char* kWorkingFileNames[] = {"KvtTemp.tmp", "KvtPa.tmp"};
 // Deletes each working file in `folder` that is a plain, writable file of
 // its own; a symbolic link, a non-regular file or a read-only file is left
 // alone. After each working file go the temporary files its atomic writes
-// may have left behind when a run was killed (its name, "." and six letters
-// or digits): they may hold an extracted secret in the clear. Returns the
-// files deleted. Never throws.
+// may have left behind when a run was killed (named by TemporaryName.h, and
+// still owner-only as those writes make them): they may hold an extracted
+// secret in the clear. Returns the files deleted. Never throws.
 std::vector<std::filesystem::path> RemoveWorkingFiles(const std::filesystem::path& folder);
 
 }  // namespace qw

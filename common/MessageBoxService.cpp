@@ -3,6 +3,7 @@
 #include "common/ChineseQtTexts.h"
 #include "common/StrayKeyReleases.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontInfo>
@@ -10,6 +11,9 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
 
 namespace qw {
 
@@ -113,12 +117,34 @@ private:
     QSpacerItem* titleRoom_ = nullptr;  // owned by roomLayout_
 };
 
+bool ScreenIsUnseen() { return qEnvironmentVariableIntValue("QUENWICK_UNSEEN_SCREEN") == 1; }
+
+void TellStandardError(const MessageBoxRecord& box)
+{
+    const QByteArray line = StandardErrorLine(box).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace
+
+QString StandardErrorLine(const MessageBoxRecord& box)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    return box.title + QLatin1String(": ") + QString(box.text).replace(lineBreaks, QStringLiteral(" "));
+}
 
 MsgAnswer QtMessageBoxService::Show(QWidget* parent, const MessageBoxRecord& box)
 {
+    TellStandardError(box);
     InstallChineseQtTexts();
     TitledMessageBox message(qtIcon(box.icon), box.title, box.text, qtButtons(box.buttons), parent);
+    if (box.buttons == MsgButtons::Ok && ScreenIsUnseen()) {
+        QTimer::singleShot(kUnseenBoxSeconds * 1000, &message, [&message] {
+            if (QAbstractButton* ok = message.button(QMessageBox::Ok))
+                ok->click();
+        });
+    }
     int answer = 0;
     {
         const StrayKeyReleaseGuard guard;

@@ -28,11 +28,20 @@ public:
     virtual MsgAnswer Show(QWidget* parent, const MessageBoxRecord& box) = 0;
 };
 
-// The real boxes (QMessageBox).
+// The real boxes (QMessageBox). Each box is also written to standard error as
+// one line, "title: text", for a terminal or a journal. On a screen nobody
+// sees (QUENWICK_UNSEEN_SCREEN=1) a box that only informs closes itself after
+// kUnseenBoxSeconds: nobody could close it, and the code behind it would wait
+// forever. A question stays open: only a user's own command asks one.
 class QtMessageBoxService final : public MessageBoxService {
 public:
+    static constexpr int kUnseenBoxSeconds = 3;
     MsgAnswer Show(QWidget* parent, const MessageBoxRecord& box) override;
 };
+
+// The line standard error gets for a box: its title and its text, the text's
+// line breaks as blanks.
+QString StandardErrorLine(const MessageBoxRecord& box);
 
 // For tests: records every box and answers from a script. With an empty
 // script an OK box answers Ok and a question answers Yes. `onShow` runs while

@@ -128,12 +128,15 @@ bool UnregisterComponentLibrary(const QString& libraryPath, QString* error)
 
 namespace {
 
-// A class is in place when it is registered to a library file that exists.
-bool ClassesInPlace(const ComponentLibrary& library)
+// Whether the library's classes are registered as `claim` wants them: each
+// to the library at `path`, or for Missing each to a file that exists.
+bool RegisteredAsClaimed(const ComponentLibrary& library, const QString& path, FolderClaim claim)
 {
     for (const QUuid& clsid : library.ClassIds()) {
-        QString path;
-        if (LookUpClass(clsid, &path) != ERROR_SUCCESS || !QFileInfo::exists(path))
+        QString registered;
+        if (LookUpClass(clsid, &registered) != ERROR_SUCCESS)
+            return false;
+        if (claim == FolderClaim::All ? registered != path : !QFileInfo::exists(registered))
             return false;
     }
     return true;
@@ -141,7 +144,7 @@ bool ClassesInPlace(const ComponentLibrary& library)
 
 }  // namespace
 
-FolderRegistration RegisterFolderComponents(const QString& folder)
+FolderRegistration RegisterFolderComponents(const QString& folder, FolderClaim claim)
 {
     FolderRegistration result;
     result.hive = CheckHive();
@@ -154,7 +157,7 @@ FolderRegistration RegisterFolderComponents(const QString& folder)
         const QString path = dir.absoluteFilePath(name);
         QString error;
         ComponentLibrary* library = loadLibrary(path, &error);
-        if (library && ClassesInPlace(*library))
+        if (library && RegisteredAsClaimed(*library, path, claim))
             continue;
         if (!library || !RegisterComponentLibrary(path, &error))
             result.failures.append(error);

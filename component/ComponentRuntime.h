@@ -45,9 +45,19 @@ struct FolderRegistration {
     QStringList failures;       // one line per library that could not be registered
 };
 
-// Registers each component library lying in `folder` (QW*.so) whose classes
-// are missing from the current hive or registered to a library file that no
-// longer exists. Classes that point at an existing file stay as they are.
-FolderRegistration RegisterFolderComponents(const QString& folder);
+// Which of a folder's libraries RegisterFolderComponents registers.
+enum class FolderClaim {
+    // Those with a class that is missing or names a library file that is gone.
+    Missing,
+    // Those with a class that names anything but that very file: also another
+    // copy, another version, so that a program runs the components that came
+    // with it.
+    All,
+};
+
+// Registers the component libraries lying in `folder` (QW*.so) that `claim`
+// names. A library whose classes all name it is left alone, and the hive is
+// not written for it.
+FolderRegistration RegisterFolderComponents(const QString& folder, FolderClaim claim);
 
 }  // namespace qw

@@ -3,17 +3,14 @@
 #include "common/ChineseQtTexts.h"
 #include "hiding/KvtIHSFrm.h"
 #include "hiding/engine/MIHS.h"
+#include "hiding/engine/WorkingFiles.h"
 #include "platform/Folders.h"
 
 namespace qw {
 
 MIHS& LibraryModule()
 {
-    thread_local MIHS module = [] {
-        MIHS state;
-        state.WorkFolder = ModuleFolderOf(reinterpret_cast<const void*>(&LibraryModule));
-        return state;
-    }();
+    thread_local MIHS module;
     return module;
 }
 
@@ -25,7 +22,11 @@ void* ClassIHS::QueryInterface(const QUuid& iid)
 Variant ClassIHS::ShowMyForm(QString&)
 {
     InstallChineseQtTexts();  // the dialog may be shown for a host other than QW
-    KvtIHSFrm form(LibraryModule());
+    // Chosen afresh for each showing: each begins idle, so no result of an
+    // earlier showing is saved from the folder chosen now.
+    MIHS& module = LibraryModule();
+    module.WorkFolder = WorkingFilesFolder(ModuleFolderOf(reinterpret_cast<const void*>(&LibraryModule)));
+    KvtIHSFrm form(module);
     form.exec();
     return {};
 }

@@ -42,9 +42,10 @@ QString confirmationText(const QString& path)
     return QStringLiteral("请仔细确认，是要对  ") + path + QStringLiteral("  上锁么？");
 }
 
-// Typing into the path box: a key that enters a character or removes one, or
-// the text an input method commits. Tab and Enter carry a control character
-// but type nothing; arrow and other moving keys carry none.
+// The path box's KeyPress: every key that gives a character code (printable
+// characters, Backspace, Enter, Esc, Ctrl with a letter), but not Tab, which
+// moves the focus. Delete and the text an input method commits type into the
+// box as well. Moving keys and modifiers alone give no character.
 bool TypesIntoBox(const QEvent* event)
 {
     if (event->type() == QEvent::InputMethod)
@@ -52,10 +53,9 @@ bool TypesIntoBox(const QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
-        return true;
-    const QList<uint> typed = key->text().toUcs4();
-    return !typed.isEmpty() && QChar::isPrint(typed.front());
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false;
+    return key->key() == Qt::Key_Delete || !key->text().isEmpty();
 }
 
 // The folder list shows the folders on the way to its folder, then the

@@ -5,6 +5,7 @@
 #include "platform/AccessControl.h"
 #include "platform/CodePage.h"
 #include "platform/TextFile.h"
+#include "platform/WriterCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,16 +20,28 @@ constexpr int TrailerCharacters = 6;
 // so that a lock cannot write, nor an unlock read, a file outside the folder.
 const WriteOptions kPasswordFile{FileAccess::Secret, LinkRule::Refuse, true};
 
-// Denies everyone the object; on failure puts its old access back.
+// Keeps the object's access with it for the unlock, then denies everyone the
+// object; on failure puts its old access back and keeps nothing.
 bool denyOrRestore(const QString& path)
 {
     const auto before = SaveAccess(path);
     if (!before)
         return false;
+    // Where it cannot be kept, the unlock gives the owner alone access.
+    (void)KeepAccess(path, *before);
     if (DenyEveryone(path))
         return true;
+    (void)TakeKeptAccess(path);
     (void)RestoreAccess(path, *before);
     return false;
+}
+
+// After an unlock the object is its owner's alone; the access kept at its
+// lock is given back where it is known.
+void giveBackAccess(const QString& path)
+{
+    if (const auto kept = TakeKeptAccess(path))
+        (void)RestoreAccess(path, *kept);
 }
 
 }  // namespace
@@ -51,6 +64,8 @@ LockOutcome LockFile(const QString& file, const QString& password)
     const QFileInfo info(file);
     if (!info.isFile())
         return LockOutcome::StoreFailed;
+    if (!NobodyWrites(file))
+        return LockOutcome::InUse;
     const qint64 size = info.size();
     if (!AppendToFile(file, LockTrailerOf(password)))
         return LockOutcome::StoreFailed;
@@ -76,8 +91,10 @@ UnlockOutcome UnlockFolder(const QString& folder, const QString& password)
     const auto before = SaveAccess(folder);
     if (!before)
         return UnlockOutcome::Failed;
-    if (GrantEveryone(folder) && QFile::remove(passwordFile))
+    if (OpenToOwner(folder) && QFile::remove(passwordFile)) {
+        giveBackAccess(folder);
         return UnlockOutcome::Unlocked;
+    }
     (void)RestoreAccess(folder, *before);
     return UnlockOutcome::Failed;
 }
@@ -95,7 +112,7 @@ UnlockOutcome UnlockFile(const QString& file, const QString& password)
         (void)RestoreAccess(file, *before);
         return outcome;
     };
-    if (!GrantEveryone(file))
+    if (!OpenToOwner(file))
         return undo(UnlockOutcome::Failed);
 
     QFile object(file);
@@ -113,6 +130,8 @@ UnlockOutcome UnlockFile(const QString& file, const QString& password)
     // rewrite of the whole file.
     if (!object.resize(contentSize))
         return undo(UnlockOutcome::Failed);
+    object.close();
+    giveBackAccess(file);
     return UnlockOutcome::Unlocked;
 }
 

@@ -17,24 +17,31 @@ QByteArray LockTrailerOf(const QString& password);
 enum class LockOutcome {
     Locked,
     StoreFailed,  // the password could not be stored; nothing changed
+    InUse,        // another process may be writing the file; nothing changed
     DenyFailed,   // the object could not be denied; the stored password was taken away again
 };
 
 // Writes the whole password as one CR LF line into the folder's password
-// file (owner-only, atomically), then denies everyone the folder.
+// file (owner-only, atomically), then keeps the folder's access with it for
+// the unlock and denies everyone the folder.
 LockOutcome LockFolder(const QString& folder, const QString& password);
-// Appends the password's trailer to the file, then denies everyone the file.
+// Appends the password's trailer to the file, then keeps the file's access
+// and denies everyone the file. A file that another process holds open for
+// writing, or of which that cannot be told, is left alone: the trailer would
+// end up inside what that process goes on writing.
 LockOutcome LockFile(const QString& file, const QString& password);
 
 enum class UnlockOutcome { Unlocked, WrongPassword, Failed };
 
 // The last line of the password file must equal the whole password in the
-// ANSI code page, the form the lock stored it in; then
-// everyone is granted the folder and the password file is deleted.
+// ANSI code page, the form the lock stored it in; then the password file is
+// deleted and the folder gets back the access it had before its lock (its
+// owner's alone where that is not known).
 UnlockOutcome UnlockFolder(const QString& folder, const QString& password);
 // The file's last bytes must be the trailer of the password's first six
-// characters (a shorter password is always wrong); then the file is granted
-// and cut back to its content, byte for byte as before the lock.
+// characters (a shorter password is always wrong); then the file is cut back
+// to its content, byte for byte as before the lock, and gets back its access
+// as a folder does.
 UnlockOutcome UnlockFile(const QString& file, const QString& password);
 
 }  // namespace qw

@@ -1,12 +1,13 @@
 #include "platform/AccessControl.h"
 
-#include "platform/FileIo.h"
 #include "platform/InjectedFaults.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <acl/libacl.h>
 
 namespace qw {
@@ -40,6 +41,28 @@ std::optional<struct stat> statOf(const QByteArray& path)
     return info;
 }
 
+bool isAclText(const QByteArray& text)
+{
+    acl_t acl = acl_from_text(text.constData());
+    const bool valid = acl && acl_valid(acl) == 0;
+    if (acl)
+        acl_free(acl);
+    return valid;
+}
+
+std::optional<AccessSnapshot> parseKeptAccess(const QByteArray& record)
+{
+    const qsizetype lineEnd = record.indexOf('\n');
+    const QByteArray mode = lineEnd < 0 ? record : record.left(lineEnd);
+    const bool octal = mode.size() == 4 && std::all_of(mode.begin(), mode.end(), [](char c) { return c >= '0' && c <= '7'; });
+    if (!octal)
+        return std::nullopt;
+    AccessSnapshot access{mode.toUInt(nullptr, 8), lineEnd < 0 ? QByteArray() : record.mid(lineEnd + 1)};
+    if (lineEnd >= 0 && !isAclText(access.acl))
+        return std::nullopt;
+    return access;
+}
+
 }  // namespace
 
 void InjectAccessControlFailures(int count) { accessFaults.Arm(count); }
@@ -55,7 +78,7 @@ bool DenyEveryone(const QString& path)
     return setMinimalAccess(native, S_ISDIR(info->st_mode) ? S_IXUSR : 0);
 }
 
-bool GrantEveryone(const QString& path)
+bool OpenToOwner(const QString& path)
 {
     if (accessFaults.Take())
         return false;
@@ -63,11 +86,7 @@ bool GrantEveryone(const QString& path)
     const auto info = statOf(native);
     if (!info)
         return false;
-    const bool folder = S_ISDIR(info->st_mode);
-    mode_t permissions = (folder ? 0777 : 0666) & ~CurrentUmask();
-    permissions |= folder ? S_IRWXU : (S_IRUSR | S_IWUSR);
-    permissions &= ~S_IWOTH;
-    return setMinimalAccess(native, permissions);
+    return setMinimalAccess(native, S_ISDIR(info->st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR));
 }
 
 bool IsDeniedToEveryone(const QString& path)
@@ -88,7 +107,8 @@ std::optional<AccessSnapshot> SaveAccess(const QString& path)
     if (!acl)
         return aclUnsupported(errno) ? std::optional(snapshot) : std::nullopt;
     if (acl_equiv_mode(acl, nullptr) != 0) {
-        char* text = acl_to_text(acl, nullptr);
+        // Numeric ids: a kept record outlives a user's renaming.
+        char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
         if (!text) {
             acl_free(acl);
             return std::nullopt;
@@ -113,6 +133,33 @@ bool RestoreAccess(const QString& path, const AccessSnapshot& snapshot)
     const int result = acl_set_file(native.constData(), ACL_TYPE_ACCESS, acl);
     acl_free(acl);
     return result == 0;
+}
+
+bool KeepAccess(const QString& path, const AccessSnapshot& access)
+{
+    const QByteArray native = QFile::encodeName(path);
+    QByteArray record = QByteArray::number(access.mode & 07777, 8).rightJustified(4, '0');
+    if (!access.acl.isEmpty())
+        record += '\n' + access.acl;
+    if (::setxattr(native.constData(), KeptAccessAttribute, record.constData(), record.size(), 0) == 0)
+        return true;
+    (void)::removexattr(native.constData(), KeptAccessAttribute);
+    return false;
+}
+
+std::optional<AccessSnapshot> TakeKeptAccess(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const ssize_t size = ::getxattr(native.constData(), KeptAccessAttribute, nullptr, 0);
+    if (size < 0)
+        return std::nullopt;
+    QByteArray record(size, Qt::Uninitialized);
+    const ssize_t read = size == 0 ? 0 : ::getxattr(native.constData(), KeptAccessAttribute, record.data(), size);
+    (void)::removexattr(native.constData(), KeptAccessAttribute);
+    if (read < 0)
+        return std::nullopt;
+    record.truncate(read);
+    return parseKeptAccess(record);
 }
 
 }  // namespace qw

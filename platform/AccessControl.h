@@ -15,25 +15,36 @@ namespace qw {
 // reach a file inside it by its full path without listing the folder.
 [[nodiscard]] bool DenyEveryone(const QString& path);
 
-// Everyone full control, as far as it is safe on a multi-user system:
-// ordinary permissions again, the owner reads and writes (and searches a
-// folder), group and others get what the umask allows, but never write.
-// Extended ACL entries are dropped.
-[[nodiscard]] bool GrantEveryone(const QString& path);
+// Owner only: the owner reads and writes (and searches a folder), group and
+// others get nothing; extended ACL entries are dropped. An unlock opens the
+// object so before it gives back the access it had before its lock.
+[[nodiscard]] bool OpenToOwner(const QString& path);
 
 // True when no one but root may read or write the object by its permissions
 // (the state DenyEveryone leaves).
 bool IsDeniedToEveryone(const QString& path);
 
-// An object's permissions and access list, to put back after a failed step.
+// An object's permissions and access list, to put back after a failed step
+// or after an unlock.
 struct AccessSnapshot {
     unsigned mode = 0;  // st_mode & 07777
-    QByteArray acl;     // access ACL in text form; empty where there is none
+    QByteArray acl;     // access ACL in short text form, numeric ids; empty where there is none
 };
 std::optional<AccessSnapshot> SaveAccess(const QString& path);
 [[nodiscard]] bool RestoreAccess(const QString& path, const AccessSnapshot& snapshot);
 
-// Test hook: the next `count` calls of DenyEveryone/GrantEveryone fail
+// The access an object had before its lock, kept with the object itself in
+// the extended attribute below: the mode as four octal digits and, where the
+// object had extended ACL entries, a line feed and the access ACL.
+inline constexpr char KeptAccessAttribute[] = "user.quenwick.access";
+// Keeps `access` with the object; false where the file system takes no user
+// attributes or refuses this one. Then no older record stays in its place.
+bool KeepAccess(const QString& path, const AccessSnapshot& access);
+// The kept access, which is removed; none where it is missing, unreadable or
+// malformed (an object copied without its attributes, an old tmpfs).
+std::optional<AccessSnapshot> TakeKeptAccess(const QString& path);
+
+// Test hook: the next `count` calls of DenyEveryone/OpenToOwner fail
 // without changing anything.
 void InjectAccessControlFailures(int count);
 

@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/InjectedFaults.h"
+#include "platform/Lease.h"
 #include "platform/TemporaryFile.h"
 
 #include <QFileInfo>
@@ -110,11 +111,16 @@ bool AtomicFile::openInPlace(const QString& target, qint64 expectedSize)
     struct stat info {};
     if (::fstat(opened.fd.get(), &info) != 0)
         return false;
-    // A secret goes only into a file of our own, and nobody else may read it
-    // from its first byte on: a write in place is seen while it happens and
-    // stays where a crash stops it.
-    if (options_.access == FileAccess::Secret && (info.st_uid != ::geteuid() || ::fchmod(opened.fd.get(), mode_) != 0))
-        return false;
+    // A secret goes only into a file of our own that no other descriptor has
+    // open, however long ago it was opened: making it owner-only closes none.
+    // The write lease is held to the end, and from the first byte on nobody
+    // else may open the file either: a write in place is seen while it
+    // happens and stays where a crash stops it.
+    if (options_.access == FileAccess::Secret) {
+        if (info.st_uid != ::geteuid() || !TakeLease(opened.fd.get(), F_WRLCK) || ::fchmod(opened.fd.get(), mode_) != 0)
+            return false;
+        leased_ = true;
+    }
     oldSize_ = info.st_size;
     if (readable) {
         try {
@@ -176,6 +182,10 @@ bool AtomicFile::commitInPlace()
     if (written < 0 || ::ftruncate(fd_.get(), written) != 0)
         return false;
     if (options_.synced && ::fsync(fd_.get()) != 0)
+        return false;
+    // Somebody opened the file while it was written: the old bytes go back
+    // before they can read.
+    if (leased_ && !LeaseHolds(fd_.get(), F_WRLCK))
         return false;
     oldBytes_.reset();
     return fd_.close();

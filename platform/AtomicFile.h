@@ -38,7 +38,9 @@ struct WriteOptions {
 // target is first grown to `expectedSize` so that a full disk is found before
 // anything of the old content is overwritten. Such a write is not safe
 // against a crash in the middle. A Secret is written in place only into a
-// file of our own, which is made owner-only before its first byte.
+// file of our own that no other descriptor has open (a write lease tells);
+// it is made owner-only before its first byte, and an open by anyone while
+// it is written fails the write, the old bytes put back.
 class AtomicFile final {
 public:
     explicit AtomicFile(const QString& path, const WriteOptions& options = {}, qint64 expectedSize = -1);
@@ -62,6 +64,7 @@ private:
     QByteArray temporary_;  // as the system spells it
     mode_t mode_ = 0600;
     bool inPlace_ = false;
+    bool leased_ = false;  // in place, a secret: nobody else may have it open
     bool done_ = false;
     FileDescriptor fd_;
     std::unique_ptr<QFile> file_;

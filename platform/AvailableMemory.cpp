@@ -103,4 +103,6 @@ qint64 AvailableMemory()
     return std::min({machineAvailable(), processLimitsLeft(), cgroupLeft()});
 }
 
+bool MemoryHolds(qint64 size, qint64 perByte) { return size <= AvailableMemory() / std::max<qint64>(1, perByte); }
+
 }  // namespace qw

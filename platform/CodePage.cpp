@@ -65,22 +65,38 @@ QByteArray ToAnsi(const QString& rawText)
     return bytes;
 }
 
-QString FromAnsi(QByteArrayView bytes)
+QString FromAnsi(QByteArrayView bytes, bool* valid)
 {
     const QByteArray name = CodePageName();
     QStringDecoder decoder(name.constData());
-    if (!decoder.isValid())
+    if (!decoder.isValid()) {
+        if (valid)
+            *valid = true;
         return QString::fromLatin1(bytes);
+    }
     // Qt's decoders hold back a character cut off at the end as pending state
     // and never flush it, not even when stateless. A line end, which is no
     // part of any character, ends it as it would end it before the next line
     // of a file: as U+FFFD.
-    QByteArray ended;
-    ended.reserve(bytes.size() + 1);
-    ended.append(bytes).append('\n');
-    QString text = decoder.decode(ended);
-    if (text.endsWith(u'\n'))
-        text.chop(1);
+    QString text = decoder.decode(bytes);
+    const QString end = decoder.decode(QByteArrayView("\n", 1));
+    const bool ended = end.endsWith(u'\n');
+    if (ended) {
+        text += QStringView(end).chopped(1);
+    } else {
+        // The line end went into bytes the decoder still holds back: only a
+        // decoder that sees it together with the whole text reads the end
+        // as it would read it inside a file.
+        QByteArray withEnd;
+        withEnd.reserve(bytes.size() + 1);
+        withEnd.append(bytes).append('\n');
+        QStringDecoder whole(name.constData());
+        text = whole.decode(withEnd);
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+    }
+    if (valid)
+        *valid = ended && !decoder.hasError();
     return text;
 }
 

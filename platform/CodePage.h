@@ -16,7 +16,8 @@ QByteArray CodePageName();
 // becomes "?" (63).
 QByteArray ToAnsi(const QString& text);
 // Bytes that are no valid character become U+FFFD, a character cut off at
-// the end too, just as before a line end; never fails.
-QString FromAnsi(QByteArrayView bytes);
+// the end too, just as before a line end; never fails. `valid`, when given,
+// tells whether every byte was part of a whole, valid character.
+QString FromAnsi(QByteArrayView bytes, bool* valid = nullptr);
 
 }  // namespace qw

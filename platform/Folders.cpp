@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "platform/VirtualStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +21,16 @@ QString fromEnvOr(const char* name, const QString& fallback)
 
 QString GetSystemFolder()
 {
-    const QString dataHome = fromEnvOr("XDG_DATA_HOME", QDir::homePath() + "/.local/share");
-    const QString root = QDir::cleanPath(fromEnvOr("QUENWICK_HOME", dataHome + "/quenwick"));
+    const QString root = QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(DataRootFromEnvironment())));
     MakePrivateFolder(root);
     return root;
+}
+
+QString VirtualStoreFolder(const QString& programFolder)
+{
+    const std::string store = VirtualStoreOf(QFile::encodeName(GetSystemFolder()).toStdString(),
+                                             QFile::encodeName(programFolder).toStdString());
+    return QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(store)));
 }
 
 bool MakePrivateFolder(const QString& path)

@@ -17,6 +17,10 @@ bool MakePrivateFolder(const QString& path);
 // help file lie together. No trailing "/".
 QString GetProgramFolder();
 
+// The folder private to the user that stands for `programFolder` where the
+// user may not create files in it (VirtualStore.h). Not created.
+QString VirtualStoreFolder(const QString& programFolder);
+
 // The folder of the executable or shared library that holds `address`.
 QString ModuleFolderOf(const void* address);
 

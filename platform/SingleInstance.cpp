@@ -2,113 +2,153 @@
 
 #include "platform/Folders.h"
 
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qw {
 
 namespace {
 
-// An open folder that is the user's own and has none of the `forbidden` mode bits.
-bool isOwnFolder(int fd, mode_t forbidden)
+// Mode bits through which another user may reach into a folder or a file. With
+// an access control list the group bits are its mask, so they bound every
+// named user too.
+constexpr mode_t kOthersRead = S_IRGRP | S_IROTH;
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+constexpr mode_t kOthersAll = S_IRWXG | S_IRWXO;
+
+// Whether the open `fd` is a `type` (S_IFDIR, S_IFREG) of the user's own with
+// none of the `forbidden` mode bits.
+bool isOwn(int fd, mode_t type, mode_t forbidden)
 {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+    return ::fstat(fd, &info) == 0 && (info.st_mode & S_IFMT) == type && info.st_uid == ::geteuid() &&
            (info.st_mode & forbidden) == 0;
 }
 
-// The owner-only folder "quenwick" in `base`, made when missing; none unless
-// `base` is the user's own and nobody else may add to it, so that no other
-// user can have made the folder or anything in it.
-FileDescriptor openPrivateFolder(const QString& base)
+// The folder `name` in `parent`, made owner-only when missing and never
+// reached through a link; none unless it is the user's own without the
+// `forbidden` mode bits.
+FileDescriptor ownFolderIn(int parent, const char* name, mode_t forbidden)
 {
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        return {};
-    const QByteArray path = QFile::encodeName(base);
-    ::mkdir(path.constData(), 0700);  // a cache folder may not exist yet
-    const FileDescriptor parent(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.isOpen() || !isOwnFolder(parent.get(), S_IWGRP | S_IWOTH))
-        return {};
-    ::mkdirat(parent.get(), "quenwick", 0700);
-    FileDescriptor folder(::openat(parent.get(), "quenwick", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.isOpen() || !isOwnFolder(folder.get(), S_IRWXG | S_IRWXO))
+    ::mkdirat(parent, name, 0700);
+    FileDescriptor folder(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen() || !isOwn(folder.get(), S_IFDIR, forbidden))
         return {};
     return folder;
 }
 
-}  // namespace
-
-SingleInstance::SingleInstance(const QString& name)
-    : name_(name), folder_(GetSystemFolder()), lock_(folder_ + "/" + name + ".lock")
+// The lock file `name` in `folder`, made owner-only when missing and never
+// reached through a link; none unless it is a regular file of the user's own
+// that nobody else may open, so that nobody else can hold it.
+FileDescriptor ownLockFileIn(int folder, const QByteArray& name)
 {
-    lock_.setStaleLockTime(0);
+    constexpr int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Open for writing where it can be: a network file system locks only such files.
+    FileDescriptor file(::openat(folder, name.constData(), O_RDWR | flags, 0600));
+    if (!file.isOpen() && errno == EROFS)
+        file = FileDescriptor(::openat(folder, name.constData(), O_RDONLY | flags, 0600));
+    if (!file.isOpen() || !isOwn(file.get(), S_IFREG, kOthersAll))
+        return {};
+    return file;
 }
 
-// Keeps `fd` open while its lock is held. Close-on-exec: a command started by
-// the program must not keep the lock after the program ends.
+// The user's runtime folder as the system makes it at log-in: /run/user/<uid>,
+// the user's own and closed to everyone else.
+FileDescriptor runtimeFolder()
+{
+    const QByteArray path = "/run/user/" + QByteArray::number(::geteuid());
+    FileDescriptor folder(::open(path.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen() || !isOwn(folder.get(), S_IFDIR, kOthersAll))
+        return {};
+    return folder;
+}
+
+// ".cache" in the home folder of the user's passwd entry, both the user's own
+// and closed to others' writes.
+FileDescriptor cacheFolder()
+{
+    const long most = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(most > 0 ? static_cast<size_t>(most) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/')
+        return {};
+    const FileDescriptor home(::open(found->pw_dir, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!home.isOpen() || !isOwn(home.get(), S_IFDIR, kOthersWrite))
+        return {};
+    return ownFolderIn(home.get(), ".cache", kOthersWrite);
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& name) : name_(name), folder_(GetSystemFolder()) {}
+
+// Keeps `fd` open while its lock is held.
 SingleInstance::Lock SingleInstance::Take(FileDescriptor fd)
 {
     if (!fd.isOpen())
         return Lock::Unavailable;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-        lockFd_ = std::move(fd);
+        locks_.push_back(std::move(fd));
         return Lock::Held;
     }
     return errno == EWOULDBLOCK ? Lock::Busy : Lock::Unavailable;
 }
 
-SingleInstance::Lock SingleInstance::LockFolder()
+// The folder first, as it needs no file; the lock file only where the folder
+// cannot be locked, so that one data root has one lock.
+SingleInstance::Lock SingleInstance::LockDataRoot(int root, const struct stat& info)
 {
-    return Take(FileDescriptor(::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
-}
-
-SingleInstance::Lock SingleInstance::LockFile()
-{
-    // With no stale time, tryLock takes over a lock only when its owner no
-    // longer runs, never one of a live process however old.
-    if (lock_.tryLock(0))
-        return Lock::Held;
-    return lock_.error() == QLockFile::LockFailedError ? Lock::Busy : Lock::Unavailable;
-}
-
-SingleInstance::Lock SingleInstance::LockPrivately()
-{
-    struct stat root {};
-    if (::stat(QFile::encodeName(folder_).constData(), &root) != 0)
+    if (info.st_uid != ::geteuid())
         return Lock::Unavailable;
+    Lock lock = Lock::Unavailable;
+    if ((info.st_mode & kOthersRead) == 0)
+        lock = Take(FileDescriptor(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (lock == Lock::Unavailable && (info.st_mode & kOthersWrite) == 0)
+        lock = Take(ownLockFileIn(root, QFile::encodeName(name_ + ".lock")));
+    return lock;
+}
+
+SingleInstance::Lock SingleInstance::LockPrivately(const struct stat& root)
+{
     const QByteArray file =
         QFile::encodeName(QStringLiteral("%1-%2-%3.lock").arg(name_).arg(root.st_dev).arg(root.st_ino));
-    const QString bases[] = {qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)};
-    for (const QString& base : bases) {
-        const FileDescriptor folder = openPrivateFolder(base);
+    FileDescriptor bases[] = {runtimeFolder(), cacheFolder()};
+    Lock lock = Lock::Unavailable;
+    for (const FileDescriptor& base : bases) {
+        if (!base.isOpen())
+            continue;
+        const FileDescriptor folder = ownFolderIn(base.get(), "quenwick", kOthersAll);
         if (!folder.isOpen())
             continue;
-        const Lock lock = Take(FileDescriptor(::openat(folder.get(), file.constData(),
-                                                       O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600)));
-        if (lock != Lock::Unavailable)
-            return lock;
+        const Lock here = Take(ownLockFileIn(folder.get(), file));
+        if (here == Lock::Busy || lock == Lock::Unavailable)
+            lock = here;
     }
-    return Lock::Unavailable;
+    return lock;
 }
 
 bool SingleInstance::TryAcquire()
 {
-    if (held_)
+    if (passed_)
         return true;
-    Lock lock = LockFolder();
-    if (lock == Lock::Unavailable)
-        lock = LockFile();
-    if (lock == Lock::Unavailable)
-        lock = LockPrivately();
-    held_ = lock == Lock::Held;
-    return held_;
+    Lock lock = Lock::Unavailable;
+    const FileDescriptor root(::open(QFile::encodeName(folder_).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (root.isOpen() && ::fstat(root.get(), &info) == 0) {
+        lock = LockDataRoot(root.get(), info);
+        if (lock == Lock::Unavailable)
+            lock = LockPrivately(info);
+    }
+    if (lock == Lock::Busy)
+        locks_.clear();
+    passed_ = lock != Lock::Busy;
+    return passed_;
 }
 
 }  // namespace qw

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <map>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
-#include <memory>
+#include <map>
 
 namespace qw {
 
@@ -15,24 +15,23 @@ class QtSoundPlayer final : public SoundPlayer {
 public:
     void Play(const QString& path) override
     {
-        if (!QFileInfo(path).isFile() || QCoreApplication::instance() == nullptr)
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!QFileInfo(path).isFile() || application == nullptr)
             return;
-        // One effect per file, kept for the run: replaying restarts it.
-        if (effects_.empty()) {
-            // Multimedia's own caches go at exit, before this player would:
-            // the effects must go with the application object.
-            QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [this] { effects_.clear(); });
-        }
-        auto& effect = effects_[path];
+        // One effect per file, kept for the run: replaying restarts it. The
+        // application owns the effects, so they never outlive Multimedia's
+        // own state: a program ended through exit() (Qt does so when the
+        // display goes away) leaves them to the process's end.
+        QPointer<QSoundEffect>& effect = effects_[path];
         if (!effect) {
-            effect = std::make_unique<QSoundEffect>();
+            effect = new QSoundEffect(application);
             effect->setSource(QUrl::fromLocalFile(path));
         }
         effect->play();
     }
 
 private:
-    std::map<QString, std::unique_ptr<QSoundEffect>> effects_;
+    std::map<QString, QPointer<QSoundEffect>> effects_;
 };
 
 SoundPlayer* installedPlayer = nullptr;

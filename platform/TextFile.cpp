@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 
+#include "platform/AvailableMemory.h"
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
 
@@ -39,7 +40,7 @@ QList<QByteArray> SplitCrLfLines(QByteArrayView data)
 
 namespace {
 
-FileBytes readRegularFile(const QString& path, LinkRule links)
+FileBytes readRegularFile(const QString& path, LinkRule links, qint64 memoryPerByte)
 {
     OpenedFile opened = OpenRegularFile(path, O_RDONLY, links);
     if (opened.result == OpenResult::Missing)
@@ -49,17 +50,28 @@ FileBytes readRegularFile(const QString& path, LinkRule links)
     QFile file;
     if (!file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {ReadStatus::Failed, {}};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (memoryPerByte > 0 && !MemoryHolds(file.size(), memoryPerByte))
         return {ReadStatus::Failed, {}};
-    return {ReadStatus::Ok, bytes};
+    return UnlessMemoryRunsOut(
+        [&file]() -> FileBytes {
+            QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                return {ReadStatus::Failed, {}};
+            return {ReadStatus::Ok, std::move(bytes)};
+        },
+        []() -> FileBytes { return {ReadStatus::Failed, {}}; });
 }
 
 }  // namespace
 
-FileBytes ReadFileBytes(const QString& path) { return readRegularFile(path, LinkRule::Follow); }
+FileBytes ReadFileBytes(const QString& path) { return readRegularFile(path, LinkRule::Follow, 0); }
 
-FileBytes ReadOwnFileBytes(const QString& path) { return readRegularFile(path, LinkRule::Refuse); }
+FileBytes ReadFileBytesWithinMemory(const QString& path, qint64 memoryPerByte)
+{
+    return readRegularFile(path, LinkRule::Follow, memoryPerByte);
+}
+
+FileBytes ReadOwnFileBytes(const QString& path) { return readRegularFile(path, LinkRule::Refuse, 0); }
 
 RawLines ReadRawLines(const QString& path)
 {
@@ -75,10 +87,11 @@ QString DecodeCrLfText(QByteArrayView data)
         return count;
     };
     // One decoder over the whole file is much cheaper than one per line. CR LF
-    // never occurs inside a character, but bytes that are no valid character
-    // could swallow a CR; then each line is decoded on its own.
-    QString text = FromAnsi(data);
-    if (lineCount(QStringView(text)) == lineCount(data))
+    // never occurs inside a valid character, but bytes that are no valid
+    // character could swallow a CR; then each line is decoded on its own.
+    bool valid = false;
+    QString text = FromAnsi(data, &valid);
+    if (valid || lineCount(QStringView(text)) == lineCount(data))
         return text;
     text.clear();
     ForEachCrLfLine(data, [&text](QByteArrayView line) {
@@ -88,17 +101,20 @@ QString DecodeCrLfText(QByteArrayView data)
     return text;
 }
 
-StoreLines ReadStoreLines(const QString& path)
+StoreLines ReadStoreLines(const QString& path, qint64 memoryPerByte)
 {
-    const FileBytes file = ReadFileBytes(path);
-    StoreLines result{file.status, {}, {}};
+    const FileBytes file = ReadFileBytesWithinMemory(path, memoryPerByte);
     if (file.status != ReadStatus::Ok)
-        return result;
-    result.bytes = SplitCrLfLines(file.bytes);
-    const QString text = DecodeCrLfText(file.bytes);
-    result.lines.reserve(result.bytes.size());
-    ForEachCrLfLine(QStringView(text), [&](QStringView line) { result.lines.append(line.toString()); });
-    return result;
+        return {file.status, {}, {}};
+    return UnlessMemoryRunsOut(
+        [&file] {
+            StoreLines result{ReadStatus::Ok, {}, SplitCrLfLines(file.bytes)};
+            const QString text = DecodeCrLfText(file.bytes);
+            result.lines.reserve(result.bytes.size());
+            ForEachCrLfLine(QStringView(text), [&](QStringView line) { result.lines.append(line.toString()); });
+            return result;
+        },
+        [] { return StoreLines{ReadStatus::Failed, {}, {}}; });
 }
 
 QByteArray JoinCrLfLines(const QStringList& lines)

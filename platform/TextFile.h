@@ -23,8 +23,23 @@ struct RawLines {
 QList<QByteArray> SplitLines(const QByteArray& data);
 
 namespace detail {
-inline qsizetype IndexOfCrLf(QByteArrayView text, qsizetype from) { return text.indexOf("\r\n", from); }
-inline qsizetype IndexOfCrLf(QStringView text, qsizetype from) { return text.indexOf(u"\r\n", from); }
+inline qsizetype IndexOfLf(QByteArrayView text, qsizetype from) { return text.indexOf('\n', from); }
+inline qsizetype IndexOfLf(QStringView text, qsizetype from) { return text.indexOf(u'\n', from); }
+
+// The first CR LF at or after `from`, or -1. Looks for the LF alone, which
+// Qt finds many characters at a time, then for the CR before it.
+template <typename View>
+qsizetype IndexOfCrLf(View text, qsizetype from)
+{
+    while (true) {
+        const qsizetype lf = IndexOfLf(text, from);
+        if (lf < 0)
+            return -1;
+        if (lf > from && text[lf - 1] == u'\r')
+            return lf - 1;
+        from = lf + 1;
+    }
+}
 }  // namespace detail
 
 // The stores' lines end at CR LF only: a lone CR or LF is part of its line's
@@ -62,17 +77,24 @@ struct StoreLines {
 };
 
 // Reads a regular file whole. A missing file is Missing; a file that cannot be
-// read, or that is no regular file (FIFO, device, folder), is Failed.
+// read, or that is no regular file (FIFO, device, folder), is Failed, and so
+// is one whose read runs out of memory.
 struct FileBytes {
     ReadStatus status = ReadStatus::Missing;
     QByteArray bytes;
 };
 FileBytes ReadFileBytes(const QString& path);
+// The same for a file that the reader then works on: Failed too, before any
+// read, when AvailableMemory() cannot hold `memoryPerByte` bytes (what that
+// work takes at its peak) for each of the file's bytes.
+FileBytes ReadFileBytesWithinMemory(const QString& path, qint64 memoryPerByte);
 // The same for one of the tools' own files: a link or a file with a second
 // hard link is Failed too (LinkRule::Refuse).
 FileBytes ReadOwnFileBytes(const QString& path);
 RawLines ReadRawLines(const QString& path);
-StoreLines ReadStoreLines(const QString& path);
+// Failed too when memory cannot hold `memoryPerByte` bytes for each byte of
+// the store (0 checks nothing beforehand), or runs out while its lines are made.
+StoreLines ReadStoreLines(const QString& path, qint64 memoryPerByte = 0);
 
 // Every line encoded in the ANSI code page and followed by CR LF.
 QByteArray JoinCrLfLines(const QStringList& lines);

@@ -13,7 +13,7 @@ namespace {
 const char* const kFiller = "/.filler";
 }
 
-TmpfsMount::TmpfsMount(const QString& folder, int kib) : folder_(folder)
+TmpfsMount::TmpfsMount(const QString& folder, int kib, const char* type) : folder_(folder)
 {
     if (::geteuid() != 0) {
         whyNot_ = QStringLiteral("mounting a tmpfs needs root");
@@ -21,7 +21,7 @@ TmpfsMount::TmpfsMount(const QString& folder, int kib) : folder_(folder)
     }
     QDir().mkpath(folder);
     const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
+    if (::mount(type, QFile::encodeName(folder).constData(), type, MS_NOSUID | MS_NODEV, options.constData())
         != 0) {
         whyNot_ = QStringLiteral("mount failed: ") + QString::fromLocal8Bit(std::strerror(errno));
         return;

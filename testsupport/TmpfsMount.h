@@ -8,8 +8,11 @@
 // says why, for GTEST_SKIP.
 class TmpfsMount final {
 public:
-    // Creates the folder when missing and mounts the file system on it.
-    explicit TmpfsMount(const QString& folder, int kib = 64);
+    // Creates the folder when missing and mounts the file system on it. The
+    // type "ramfs" mounts one that keeps no extended attributes (no user
+    // attributes, no ACLs), as tmpfs before Linux 6.6 kept no user attributes;
+    // a ramfs has no size and is never full.
+    explicit TmpfsMount(const QString& folder, int kib = 64, const char* type = "tmpfs");
     ~TmpfsMount();
     TmpfsMount(const TmpfsMount&) = delete;
     TmpfsMount& operator=(const TmpfsMount&) = delete;

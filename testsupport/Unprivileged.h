@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 // The user the child runs as when the test runs as root.
 inline constexpr unsigned kUnprivilegedId = 65534;
@@ -16,3 +18,9 @@ int RunAsUser(unsigned id, const std::function<int()>& work);
 // The same as the user nobody, so that, for instance, a folder without write
 // right really refuses new files.
 inline int RunUnprivileged(const std::function<int()>& work) { return RunAsUser(kUnprivilegedId, work); }
+
+// Runs `work` as RunAsUser does and gives back the text it returned (a few
+// kilobytes at most), or nothing when the child could not run it, was killed,
+// or had not finished after `seconds`: a hang fails the test instead of
+// stopping it.
+std::optional<std::string> TextAsUser(unsigned id, const std::function<std::string()>& work, unsigned seconds = 60);

@@ -1,6 +1,7 @@
 #include "app/contacts/ContactListing.h"
 
 #include "app/contacts/ContactStore.h"
+#include "platform/AvailableMemory.h"
 
 #include <QList>
 
@@ -16,21 +17,26 @@ QString ListingProgressLabel(qsizetype n)
     return QStringLiteral(" QW正处理第") + QString::number(n) + QStringLiteral("条记录，请稍候……");
 }
 
-ListingResult BuildContactListing(const ListingProgress& progress)
+namespace {
+
+// The decoded store, the listing and the box that shows it.
+constexpr qint64 kListingMemoryPerByte = 32;
+
+// The listing of the non-blank lines of `storeText`.
+ListingResult listLines(ReadStatus status, QStringView storeText, const ListingProgress& progress)
 {
-    const ContactText store = ReadContactText();
     ListingResult result;
-    result.status = store.status;
+    result.status = status;
 
     QList<QStringView> records;
     qsizetype chars = 0;
-    ForEachCrLfLine(QStringView(store.text), [&](QStringView line) {
+    ForEachCrLfLine(storeText, [&](QStringView line) {
         if (!IsBlankContactLine(line)) {
             records.append(line);
             chars += line.size();
         }
     });
-    if (progress.counted && store.status == ReadStatus::Ok)
+    if (progress.counted && status == ReadStatus::Ok)
         progress.counted(records.size());
 
     QString& text = result.text;
@@ -47,6 +53,19 @@ ListingResult BuildContactListing(const ListingProgress& progress)
     result.caption = kListingCaption + QStringLiteral("——当前共有") + SignedNumber(result.count)
         + QStringLiteral("位朋友的联系方式");
     return result;
+}
+
+}  // namespace
+
+ListingResult BuildContactListing(const ListingProgress& progress)
+{
+    return UnlessMemoryRunsOut(
+        [&] {
+            const ContactText store = ReadContactText(kListingMemoryPerByte);
+            return listLines(store.status, store.text, progress);
+        },
+        // Refused, it lists no friend, as for a store that cannot be read.
+        [] { return listLines(ReadStatus::Failed, {}, {}); });
 }
 
 }  // namespace qw

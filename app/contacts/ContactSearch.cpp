@@ -1,6 +1,7 @@
 #include "app/contacts/ContactSearch.h"
 
 #include "app/contacts/ContactStore.h"
+#include "platform/AvailableMemory.h"
 
 #include <QList>
 
@@ -22,10 +23,15 @@ QStringView TrimBlanks(QStringView text)
     return text.mid(start, end - start);
 }
 
-QString NoMatchText()
+// The decoded store, the matches, the result and the box that shows it.
+constexpr qint64 kSearchMemoryPerByte = 32;
+
+SearchResult NoMatch(ReadStatus status)
 {
-    return QStringLiteral("\r\n\r\n\r\n\r\n\r\n\r\n"
-                          "     　　           在当前数据库中，Quenwick尚未查到满足您查询要求的记录！");
+    return {status, 0,
+            QStringLiteral("\r\n\r\n\r\n\r\n\r\n\r\n"
+                           "     　　           在当前数据库中，Quenwick尚未查到满足您查询要求的记录！"),
+            kSearchFrameCaption + QStringLiteral("——当前数据库中尚没有记录满足您的查询要求！")};
 }
 
 }  // namespace
@@ -45,10 +51,12 @@ QString SearchNumberField(qsizetype k)
     return field;
 }
 
-SearchResult SearchContacts(const QString& term, const std::function<void(qsizetype)>& onMatch)
+namespace {
+
+SearchResult search(const QString& term, const std::function<void(qsizetype)>& onMatch)
 {
     const QStringView needle = TrimBlanks(term);
-    const ContactText store = ReadContactText();
+    const ContactText store = ReadContactText(kSearchMemoryPerByte);
     SearchResult result;
     result.status = store.status;
 
@@ -61,11 +69,8 @@ SearchResult SearchContacts(const QString& term, const std::function<void(qsizet
         }
     });
     result.matches = matches.size();
-    if (matches.isEmpty()) {
-        result.text = NoMatchText();
-        result.caption = kSearchFrameCaption + QStringLiteral("——当前数据库中尚没有记录满足您的查询要求！");
-        return result;
-    }
+    if (matches.isEmpty())
+        return NoMatch(store.status);
 
     const bool ruled = matches.size() <= kMaxRuledMatches;
     const QString separator = ruled ? QString(95, u'-') + QStringLiteral("\r\n") : QStringLiteral("\r\n");
@@ -86,6 +91,13 @@ SearchResult SearchContacts(const QString& term, const std::function<void(qsizet
     }
     result.caption = SearchCaption(k);
     return result;
+}
+
+}  // namespace
+
+SearchResult SearchContacts(const QString& term, const std::function<void(qsizetype)>& onMatch)
+{
+    return UnlessMemoryRunsOut([&] { return search(term, onMatch); }, [] { return NoMatch(ReadStatus::Failed); });
 }
 
 }  // namespace qw

@@ -1,5 +1,6 @@
 #include "app/contacts/ContactStore.h"
 
+#include "platform/AvailableMemory.h"
 #include "platform/Folders.h"
 
 namespace qw {
@@ -15,16 +16,20 @@ bool IsBlankContactLine(QStringView line)
     return true;
 }
 
-ContactText ReadContactText()
+ContactText ReadContactText(qint64 memoryPerByte)
 {
-    const FileBytes file = ReadFileBytes(ContactStorePath());
-    ContactText result{file.status, {}};
-    if (file.status == ReadStatus::Ok)
-        result.text = DecodeCrLfText(file.bytes);
-    return result;
+    const FileBytes file = ReadFileBytesWithinMemory(ContactStorePath(), memoryPerByte);
+    if (file.status != ReadStatus::Ok)
+        return {file.status, {}};
+    return UnlessMemoryRunsOut([&file] { return ContactText{ReadStatus::Ok, DecodeCrLfText(file.bytes)}; },
+                               [] { return ContactText{ReadStatus::Failed, {}}; });
 }
 
-ContactLines ReadContactLines() { return ReadStoreLines(ContactStorePath()); }
+ContactLines ReadContactLines()
+{
+    constexpr qint64 kLinesMemoryPerByte = 24;
+    return ReadStoreLines(ContactStorePath(), kLinesMemoryPerByte);
+}
 
 FoundContact FindContactLine(const QString& key)
 {

@@ -15,18 +15,26 @@ namespace qw {
 // missing store reads as ReadStatus::Missing.
 QString ContactStorePath();
 
+// A store that memory cannot hold is refused like one that cannot be read
+// (ReadStatus::Failed): each reader gives what it takes at its peak for each
+// byte of the store, measured with record lines as the add dialog writes them.
+
 // The store's lines in file order, empty lines included, without line ends:
-// decoded, and as stored, to write back untouched.
+// decoded, and as stored, to write back untouched. Up to about 20 bytes for
+// each stored byte: the bytes, the lines twice and the rewrite made of them.
 using ContactLines = StoreLines;
 ContactLines ReadContactLines();
 
 // The store decoded whole, its lines those of ReadContactLines; the readers
-// that only show lines split it themselves (ForEachCrLfLine).
+// that only show lines split it themselves (ForEachCrLfLine). The bytes and
+// the text alone take up to 7 bytes for each stored byte; `memoryPerByte`
+// adds what the reader then makes of them.
+constexpr qint64 kContactTextMemoryPerByte = 8;
 struct ContactText {
     ReadStatus status = ReadStatus::Missing;
     QString text;
 };
-ContactText ReadContactText();
+ContactText ReadContactText(qint64 memoryPerByte = kContactTextMemoryPerByte);
 
 // A line is blank when nothing is left after its leading ASCII blanks.
 bool IsBlankContactLine(QStringView line);

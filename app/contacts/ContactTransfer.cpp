@@ -1,12 +1,15 @@
 #include "app/contacts/ContactTransfer.h"
 
 #include "app/contacts/ContactStore.h"
+#include "platform/AvailableMemory.h"
 
 namespace qw {
 
 bool ImportContactStore(const QString& path)
 {
-    const FileBytes source = ReadFileBytes(path);
+    // The chosen file's bytes, held once while they are written.
+    constexpr qint64 kImportMemoryPerByte = 2;
+    const FileBytes source = ReadFileBytesWithinMemory(path, kImportMemoryPerByte);
     if (source.status != ReadStatus::Ok || source.bytes.isEmpty())
         return false;
     return RewriteFileAtomically(ContactStorePath(), source.bytes, FileAccess::OwnerOnly);
@@ -14,23 +17,31 @@ bool ImportContactStore(const QString& path)
 
 ExportText BuildExportText()
 {
-    const FileBytes store = ReadFileBytes(ContactStorePath());
-    ExportText result{store.status, {}};
+    // The store's bytes, the export text and the file's bytes made of it.
+    constexpr qint64 kExportMemoryPerByte = 4;
+    const FileBytes store = ReadFileBytesWithinMemory(ContactStorePath(), kExportMemoryPerByte);
     if (store.status != ReadStatus::Ok)
-        return result;
-    result.bytes.reserve(store.bytes.size() + 2);
-    for (const QByteArray& line : SplitCrLfLines(store.bytes)) {
-        if (line.isEmpty())
-            continue;
-        result.bytes += line;
-        result.bytes += "\r\n";
-    }
-    return result;
+        return {store.status, {}};
+    return UnlessMemoryRunsOut(
+        [&store] {
+            ExportText result{ReadStatus::Ok, {}};
+            result.bytes.reserve(store.bytes.size() + 2);
+            ForEachCrLfLine(QByteArrayView(store.bytes), [&result](QByteArrayView line) {
+                if (line.isEmpty())
+                    return;
+                result.bytes += line;
+                result.bytes += "\r\n";
+            });
+            return result;
+        },
+        [] { return ExportText{ReadStatus::Failed, {}}; });
 }
 
 bool WriteExportFile(const QString& path, const QByteArray& exportText)
 {
-    return RewriteFileAtomically(path, exportText + QByteArrayLiteral("\r\n"), FileAccess::OwnerOnly);
+    return UnlessMemoryRunsOut(
+        [&] { return RewriteFileAtomically(path, exportText + QByteArrayLiteral("\r\n"), FileAccess::OwnerOnly); },
+        [] { return false; });
 }
 
 }  // namespace qw

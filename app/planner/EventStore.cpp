@@ -1,15 +1,11 @@
 #include "app/planner/EventStore.h"
 
 #include "common/PlannedEventLine.h"
-#include "platform/AvailableMemory.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
-#include <new>
 
 namespace qw {
 
@@ -17,26 +13,14 @@ namespace {
 
 // A store read into the list takes up to about 22 times its size at its peak
 // (the bytes, each line as stored and decoded, the list's entries); the
-// shortest lines cost the most.
+// shortest lines cost the most. A store that memory cannot hold cannot be
+// read, like one the user may not read; reading it anyway would end the
+// program.
 constexpr qint64 kMemoryPerStoredByte = 24;
-
-// A store that memory cannot hold cannot be read, like one the user may not
-// read; reading it anyway would end the program.
-StoreLines readStore()
-{
-    const QString path = EventStorePath();
-    if (QFileInfo(path).size() > AvailableMemory() / kMemoryPerStoredByte)
-        return {ReadStatus::Failed, {}, {}};
-    try {
-        return ReadStoreLines(path);
-    } catch (const std::bad_alloc&) {
-        return {ReadStatus::Failed, {}, {}};
-    }
-}
 
 EventStoreRead readLines(bool keepEmpty)
 {
-    StoreLines file = readStore();
+    StoreLines file = ReadStoreLines(EventStorePath(), kMemoryPerStoredByte);
     EventStoreRead result;
     result.ok = file.status != ReadStatus::Failed;
     if (file.status != ReadStatus::Ok)

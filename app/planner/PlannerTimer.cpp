@@ -9,6 +9,7 @@
 #include "platform/SoundPlayer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qw {
 
@@ -45,6 +46,7 @@ void PlannerTimer::Reset()
     sweepDone_ = false;
     lastTick_.reset();
     scannedMinute_.reset();
+    nestedMinute_.reset();
 }
 
 void PlannerTimer::Tick(const QDateTime& now)
@@ -61,9 +63,15 @@ void PlannerTimer::Tick(const QDateTime& now)
 
     // Once per clock minute, on the first tick that sees it: a tick that
     // misses second 00 must not lose the minute's reminders. Marked before the
-    // walk so that ticks nested in a reminder box do not scan it again.
-    if (scannedMinute_ == minute)
+    // walk so that ticks nested in a reminder box do not scan it again; the
+    // first of them serves the minute's power action, once.
+    if (scannedMinute_ == minute) {
+        if (waitingMinute_ == minute && nestedMinute_ != minute && host_.EventCount() > 0) {
+            nestedMinute_ = minute;
+            CarryOutPowerActionOf(now);
+        }
         return;
+    }
     scannedMinute_ = minute;
     if (host_.EventCount() > 0)
         ScanMinute(now);
@@ -101,6 +109,7 @@ void PlannerTimer::ScanMinute(const QDateTime& now)
     const QDate today = now.date();
     const int clockHour = now.time().hour();
     const int clockMinute = now.time().minute();
+    const qint64 minute = MinuteOf(now);
     int index = 0;
     while (index < host_.EventCount()) {
         const QString line = host_.EventAt(index);
@@ -123,7 +132,9 @@ void PlannerTimer::ScanMinute(const QDateTime& now)
             RemoveEvent(index);
             host_.AddDueEvent(line);
             const quint64 mark = changes_;
+            const auto outerMinute = std::exchange(waitingMinute_, minute);
             Remind(fields->dateText, fields->hourText, fields->minuteText, fields->eventText);
+            waitingMinute_ = outerMinute;
             interrupted = changes_ != mark;
         } else {
             const CarryOutResult result = CarryOut(index, line, *power, due);
@@ -139,6 +150,21 @@ void PlannerTimer::ScanMinute(const QDateTime& now)
         // either, and what matched has left the list).
         if (interrupted)
             index = 0;
+    }
+}
+
+void PlannerTimer::CarryOutPowerActionOf(const QDateTime& now)
+{
+    for (int index = 0; index < host_.EventCount(); ++index) {
+        const QString line = host_.EventAt(index);
+        const auto fields = SplitPlannedEventLine(line);
+        if (!fields || fields->date != now.date() || fields->hour != now.time().hour() ||
+            fields->minute != now.time().minute())
+            continue;
+        if (const auto power = PowerActionOf(fields->eventText)) {
+            CarryOut(index, line, *power, true);
+            return;
+        }
     }
 }
 

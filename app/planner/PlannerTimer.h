@@ -15,7 +15,8 @@ namespace qw {
 //
 // A reminder box is modal, so Tick may be entered again from the box's event
 // loop; later ticks are served meanwhile and the interrupted walk re-checks the
-// list when the box closes.
+// list when the box closes. The power action of the box's own minute does not
+// wait for it either: the first tick inside the box carries it out.
 class PlannerTimer {
 public:
     explicit PlannerTimer(PlannerHost& host);
@@ -31,6 +32,7 @@ public:
 private:
     bool Sweep(const QDateTime& now);
     void ScanMinute(const QDateTime& now);
+    void CarryOutPowerActionOf(const QDateTime& now);
     struct CarryOutResult {
         bool saved = false;        // the store was saved, so the line left the list
         bool interrupted = false;  // the list changed while a box was open
@@ -44,6 +46,8 @@ private:
     bool sweepDone_ = false;
     std::optional<QDateTime> lastTick_;
     std::optional<qint64> scannedMinute_;
+    std::optional<qint64> waitingMinute_;   // the minute whose walk waits in a reminder box
+    std::optional<qint64> nestedMinute_;    // the minute whose power action a nested tick looked for
     quint64 changes_ = 0;  // bumped by every change this timer makes to the list
 };
 

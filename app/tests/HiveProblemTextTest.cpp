@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,21 +32,14 @@ void Write(const QString& path, const QByteArray& bytes)
 // The message as `user` gets it, after a real attempt to open the hive.
 std::string HiveTextAs(unsigned user)
 {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return "<no pipe>";
-    RunAsUser(user, [&] {
-        ::close(pipe[0]);
-        const QByteArray text = qw::UnusableHiveText(Hive(Hive::CurrentPath()).status()).toUtf8();
-        return ::write(pipe[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 1;
-    });
-    ::close(pipe[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(got));
-    ::close(pipe[0]);
-    return text;
+    return TextAsUser(user, [] { return qw::UnusableHiveText(Hive(Hive::CurrentPath()).status()).toStdString(); })
+        .value_or("<no answer: the attempt failed or hung>");
+}
+
+void GiveDataRootTo(const TestHome& home, unsigned user)
+{
+    for (const QString& path : {home.dataRoot(), Hive::CurrentPath()})
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), user, user), 0) << path.toStdString();
 }
 
 TEST(HiveProblemText, TheUsualCausesAreToldInChinese)
@@ -93,6 +87,16 @@ TEST(HiveProblemText, TheUsualCausesAreToldInChinese)
              Write(Hive::CurrentPath(), QByteArray(4096, 'x'));
          },
          0, "文件已损坏"},
+        {"a FIFO in the hive's place, as its owner finds it",
+         [](TestHome& home, auto&) {
+             ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(Hive::CurrentPath()).constData(), 0444), 0);
+             GiveDataRootTo(home, kUnprivilegedId);
+         },
+         kUnprivilegedId, "registry.db 不是普通文件"},
+        {"a folder in the place of the hive's write-ahead log",
+         [](TestHome&, auto&) { ASSERT_TRUE(QDir().mkpath(Hive::CurrentPath() + "-wal")); }, 0,
+         "registry.db-wal 不是普通文件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,7 +1,9 @@
 #include "cleanup/WorkingFileCleanup.h"
 
 #include "TestHome.h"
+#include "Unprivileged.h"
 #include "hiding/engine/WorkingFiles.h"
+#include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -25,6 +28,13 @@ void touch(const fs::path& path, const char* text = "\r\n")
     QFile file(QString::fromStdString(path.string()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
+}
+
+// A file as the temporary file of a write of ours is left: owner-only.
+void leftBehind(const fs::path& path, const char* text = "a secret")
+{
+    touch(path, text);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 std::set<std::string> namesIn(const fs::path& folder)
@@ -48,11 +58,20 @@ protected:
         touch(outside / "KvtTemp.tmp", "not ours");
     }
 
-    void runProgram()
+    // As the second user when `user` is set.
+    void runProgram(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                    std::optional<unsigned> user = std::nullopt)
     {
         QProcess process;
         process.setWorkingDirectory(QString::fromStdString(outside.string()));
-        process.start(QString::fromStdString((folder / "QWRMove").string()), {});
+        process.setProcessEnvironment(environment);
+        const QString program = QString::fromStdString((folder / "QWRMove").string());
+        if (user) {
+            const QString id = QString::number(*user);
+            process.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program});
+        } else {
+            process.start(program, {});
+        }
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
@@ -91,17 +110,21 @@ TEST_F(CleanupProgram, DeletesExactlyTheWorkingFilesThatAreThere)
         {"a FIFO of that name", [](const fs::path& f) { ASSERT_EQ(mkfifo((f / "KvtPa.tmp").c_str(), 0600), 0); },
          {"QWRMove", "KvtTemp.tmp.bak", "KvtPa.tmp"}},
         {"temporary files left by killed runs", [](const fs::path& f) {
-             touch(f / "KvtTemp.tmp.Ab12Cd", "a secret");
-             touch(f / "KvtTemp.tmp.zz9900", "a secret");
-             touch(f / "KvtPa.tmp.x9Y8z7");
+             leftBehind(f / "KvtTemp.tmp.qwtmp-Ab12Cd");
+             leftBehind(f / "KvtTemp.tmp.qwtmp-zz9900");
+             leftBehind(f / "KvtPa.tmp.qwtmp-x9Y8z7", "\r\n");
          }, {"QWRMove", "KvtTemp.tmp.bak"}},
         {"names that only look like them", [](const fs::path& f) {
-             for (const char* name : {"KvtTemp.tmp.Ab12Cde", "KvtTemp.tmp.Ab-2Cd", "KvtTemp.tmpxAb12Cd", "xKvtPa.tmp.x9Y8z7",
-                                      "KvtPa.tmp.x9Y8z"})
-                 touch(f / name);
-             fs::create_symlink(f.parent_path() / "KvtTemp.tmp", f / "KvtTemp.tmp.Ln1234");
-         }, {"QWRMove", "KvtTemp.tmp.bak", "KvtTemp.tmp.Ab12Cde", "KvtTemp.tmp.Ab-2Cd", "KvtTemp.tmpxAb12Cd",
-             "xKvtPa.tmp.x9Y8z7", "KvtPa.tmp.x9Y8z", "KvtTemp.tmp.Ln1234"}},
+             for (const char* name : {"KvtTemp.tmp.qwtmp-Ab12Cde", "KvtTemp.tmp.qwtmp-Ab-2Cd", "KvtTemp.tmp.qwtmpAb12Cd",
+                                      "KvtTemp.tmpx.qwtmp-Ab12Cd", "xKvtPa.tmp.qwtmp-x9Y8z7", "KvtPa.tmp.qwtmp-x9Y8z",
+                                      "KvtTemp.tmp.Ab12Cd"})
+                 leftBehind(f / name);
+             fs::create_symlink(f.parent_path() / "KvtTemp.tmp", f / "KvtTemp.tmp.qwtmp-Ln1234");
+         }, {"QWRMove", "KvtTemp.tmp.bak", "KvtTemp.tmp.qwtmp-Ab12Cde", "KvtTemp.tmp.qwtmp-Ab-2Cd",
+             "KvtTemp.tmp.qwtmpAb12Cd", "KvtTemp.tmpx.qwtmp-Ab12Cd", "xKvtPa.tmp.qwtmp-x9Y8z7", "KvtPa.tmp.qwtmp-x9Y8z",
+             "KvtTemp.tmp.Ab12Cd", "KvtTemp.tmp.qwtmp-Ln1234"}},
+        {"a name of ours on a file others may read", [](const fs::path& f) { touch(f / "KvtTemp.tmp.qwtmp-Ab12Cd"); },
+         {"QWRMove", "KvtTemp.tmp.bak", "KvtTemp.tmp.qwtmp-Ab12Cd"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -115,6 +138,71 @@ TEST_F(CleanupProgram, DeletesExactlyTheWorkingFilesThatAreThere)
         EXPECT_EQ(namesIn(folder), c.remaining);
         EXPECT_TRUE(fs::exists(outside / "KvtTemp.tmp"));
     }
+}
+
+// Copies and notes a user keeps beside the working files are theirs, whatever
+// their mode: only what a write of ours can have left is removed.
+TEST_F(CleanupProgram, TheUsersOwnFilesBesideTheWorkingFilesStay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making the files and cleaning up as a second user needs root";
+    const char* const ownFiles[] = {"KvtTemp.tmp.backup", "KvtTemp.tmp.2024v1", "KvtPa.tmp.report", "KvtTemp.tmp.secret"};
+    fs::permissions(home.root().toStdString(), fs::perms(0755));
+    ASSERT_EQ(::chown(folder.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    const int made = RunAsUser(kUnprivilegedId, [&] {
+        ::umask(022);
+        for (const char* name : {"KvtTemp.tmp", "KvtPa.tmp", "KvtTemp.tmp.backup", "KvtTemp.tmp.2024v1", "KvtPa.tmp.report"}) {
+            QFile file(QString::fromStdString((folder / name).string()));
+            if (!file.open(QIODevice::WriteOnly) || file.write(name) < 0)
+                return 1;
+        }
+        // Kept from everyone else, as a careful user keeps a copy of a secret.
+        QFile careful(QString::fromStdString((folder / "KvtTemp.tmp.secret").string()));
+        return careful.open(QIODevice::WriteOnly) && careful.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ? 0 : 1;
+    });
+    ASSERT_EQ(made, 0);
+
+    runProgram(QProcessEnvironment::systemEnvironment(), kUnprivilegedId);
+    std::set<std::string> expected{"QWRMove"};
+    expected.insert(std::begin(ownFiles), std::end(ownFiles));
+    EXPECT_EQ(namesIn(folder), expected);
+}
+
+// Where the user may not write the program folder, the working files lie in
+// the folder that stands for it in the user's data root; QWRMove finds it by
+// the same rule as the hiding tool, wherever the data root is.
+TEST_F(CleanupProgram, ClearsThePrivateFolderThatStandsForTheProgramFolder)
+{
+    const QString program = QString::fromStdString(folder.string());
+    const struct {
+        const char* label;
+        QList<QPair<const char*, QString>> variables;  // an empty value counts as unset
+    } cases[] = {
+        {"QUENWICK_HOME", {{"QUENWICK_HOME", home.file("root")}}},
+        {"XDG_DATA_HOME", {{"QUENWICK_HOME", ""}, {"XDG_DATA_HOME", home.file("share")}}},
+        {"HOME alone", {{"QUENWICK_HOME", ""}, {"XDG_DATA_HOME", ""}, {"HOME", home.file("home")}}},
+    };
+    const QByteArray homeBefore = qgetenv("HOME");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : c.variables) {
+            qputenv(name, QFile::encodeName(value));
+            environment.insert(name, value);
+        }
+        const fs::path store = qw::VirtualStoreFolder(program).toStdString();
+        ASSERT_TRUE(fs::create_directories(store));
+        touch(store / "KvtTemp.tmp", "a secret");
+        touch(store / "KvtPa.tmp");
+        leftBehind(store / "KvtTemp.tmp.qwtmp-Ab12Cd");
+        touch(store / "KvtTemp.tmp.backup");
+        touch(folder / "KvtTemp.tmp", "a secret");
+
+        runProgram(environment);
+        EXPECT_EQ(namesIn(store), std::set<std::string>{"KvtTemp.tmp.backup"}) << store;
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"QWRMove"});
+    }
+    qputenv("HOME", homeBefore);
 }
 
 // A run killed while it wrote KvtTemp.tmp leaves the temporary file of that
@@ -148,12 +236,13 @@ TEST(RemoveWorkingFiles, ReportsTheFilesItDeletedInOrder)
     const fs::path folder = home.root().toStdString();
     touch(folder / "KvtPa.tmp");
     touch(folder / "KvtTemp.tmp");
-    touch(folder / "KvtPa.tmp.bbbbbb");
-    touch(folder / "KvtTemp.tmp.bbbbbb");
-    touch(folder / "KvtTemp.tmp.aaaaaa");
+    leftBehind(folder / "KvtPa.tmp.qwtmp-bbbbbb");
+    leftBehind(folder / "KvtTemp.tmp.qwtmp-bbbbbb");
+    leftBehind(folder / "KvtTemp.tmp.qwtmp-aaaaaa");
     EXPECT_EQ(qw::RemoveWorkingFiles(folder),
-              (std::vector<fs::path>{folder / "KvtTemp.tmp", folder / "KvtTemp.tmp.aaaaaa", folder / "KvtTemp.tmp.bbbbbb",
-                                     folder / "KvtPa.tmp", folder / "KvtPa.tmp.bbbbbb"}));
+              (std::vector<fs::path>{folder / "KvtTemp.tmp", folder / "KvtTemp.tmp.qwtmp-aaaaaa",
+                                     folder / "KvtTemp.tmp.qwtmp-bbbbbb", folder / "KvtPa.tmp",
+                                     folder / "KvtPa.tmp.qwtmp-bbbbbb"}));
     EXPECT_TRUE(qw::RemoveWorkingFiles(folder).empty());
     EXPECT_TRUE(qw::RemoveWorkingFiles(folder / "missing").empty());
 }

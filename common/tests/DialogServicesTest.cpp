@@ -11,12 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 // Readable failures for texts.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -182,6 +187,91 @@ TEST(MessageBoxService, EnterThatClosesABoxIsNoKeyOfTheWindowBelow)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(keys.presses, 1);
     EXPECT_EQ(keys.releases, 1);
+}
+
+// What the code run writes to standard error.
+QStringList StandardErrorOf(const std::function<void()>& run)
+{
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST(MessageBoxService, EachBoxIsOneLineWithItsTitleOnStandardError)
+{
+    const QStringList lines = StandardErrorOf([] {
+        const qw::MessageBoxRecord boxes[] = {
+            {QStringLiteral("现在时间是2024-5-1 9:05,别忘了您要做的事情：\r\n开会!"), qw::ReminderTitle,
+             qw::MsgIcon::Information, qw::MsgButtons::Ok},
+            {QStringLiteral("确实要删除该计划事件么？"), qw::NoticeTitle, qw::MsgIcon::None, qw::MsgButtons::YesNo},
+            {QStringLiteral("第一行\n第二行"), qw::ToolNoticeTitle, qw::MsgIcon::Critical, qw::MsgButtons::Ok},
+        };
+        for (const qw::MessageBoxRecord& box : boxes) {
+            WhileShown([](QWidget* shown) { static_cast<QDialog*>(shown)->done(QMessageBox::No); });
+            qw::QtMessageBoxService().Show(nullptr, box);
+        }
+    });
+    const QStringList expected{
+        QStringLiteral("Quenwick提醒: 现在时间是2024-5-1 9:05,别忘了您要做的事情： 开会!"),
+        QStringLiteral("Quenwick提示: 确实要删除该计划事件么？"),
+        QStringLiteral("KvtIHS 系统提示: 第一行 第二行"),
+    };
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^(Quenwick|KvtIHS)"))), expected)
+        << lines.join('\n').toStdString();
+}
+
+// On a screen nobody sees, a box that only informs closes itself, as nobody
+// could; a question waits for its answer, and a screen someone sees keeps
+// every box until the user closes it.
+TEST(MessageBoxService, OnAnUnseenScreenOnlyABoxThatInformsClosesItself)
+{
+    const struct {
+        const char* what;
+        bool unseen;
+        qw::MsgButtons buttons;
+        bool closesItself;
+    } cases[] = {
+        {"notice, unseen screen", true, qw::MsgButtons::Ok, true},
+        {"question, unseen screen", true, qw::MsgButtons::YesNo, false},
+        {"notice, seen screen", false, qw::MsgButtons::Ok, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.unseen)
+            qputenv("QUENWICK_UNSEEN_SCREEN", "1");
+        else
+            qunsetenv("QUENWICK_UNSEEN_SCREEN");
+        QObject thisCase;  // ends the timers below with the case
+        QPointer<QWidget> box;
+        bool shown = false;
+        WhileShown([&](QWidget* modal) {
+            box = modal;
+            shown = true;
+        });
+        bool answeredHere = false;
+        QTimer::singleShot((qw::QtMessageBoxService::kUnseenBoxSeconds + 1) * 1000, &thisCase, [&] {
+            if (!box)
+                return;
+            answeredHere = true;
+            static_cast<QDialog*>(box.data())->done(c.buttons == qw::MsgButtons::YesNo ? QMessageBox::No
+                                                                                       : QMessageBox::Ok);
+        });
+        const qw::MsgAnswer answer = qw::QtMessageBoxService().Show(
+            nullptr, {QStringLiteral("系统中该程序已经在运行，本次启动将被终止！"), qw::NoticeTitle,
+                      qw::MsgIcon::Information, c.buttons});
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(answeredHere, !c.closesItself);
+        EXPECT_EQ(answer, c.buttons == qw::MsgButtons::YesNo ? qw::MsgAnswer::No : qw::MsgAnswer::Ok);
+    }
+    qunsetenv("QUENWICK_UNSEEN_SCREEN");
 }
 
 }  // namespace

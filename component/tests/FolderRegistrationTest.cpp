@@ -37,6 +37,8 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(QFile::copy(BuiltLibrary("QW008.so"), library));
+        // The one library it needs that this test does not link: found beside it.
+        ASSERT_TRUE(QFile::copy(BuiltLibrary("libqw_common.so"), folder + "/libqw_common.so"));
     }
 
     TestHome home;
@@ -44,7 +46,7 @@ protected:
     const QString library = folder + "/QW008.so";
 };
 
-TEST_F(FolderRegistration, MissingOrVanishedClassesAreRegisteredOthersStayAsTheyAre)
+TEST_F(FolderRegistration, ClassesRegisteredAnywhereButToTheFoldersOwnLibraryAreRegisteredAgain)
 {
     const struct {
         const char* what;
@@ -53,7 +55,8 @@ TEST_F(FolderRegistration, MissingOrVanishedClassesAreRegisteredOthersStayAsThey
     } cases[] = {
         {"not registered", QString(), library},
         {"registered to a vanished file", home.file("gone/QW008.so"), library},
-        {"registered to another existing copy", BuiltLibrary("QW008.so"), BuiltLibrary("QW008.so")},
+        {"registered to another existing copy", BuiltLibrary("QW008.so"), library},
+        {"registered to the folder's own library", library, library},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,7 +64,7 @@ TEST_F(FolderRegistration, MissingOrVanishedClassesAreRegisteredOthersStayAsThey
         if (!c.registeredBefore.isEmpty())
             PointClassAt(CLSID_ClassRegEdit, c.registeredBefore);
 
-        const qw::FolderRegistration result = RegisterFolderComponents(folder);
+        const qw::FolderRegistration result = RegisterFolderComponents(folder, FolderClaim::All);
 
         EXPECT_EQ(result.hive, ERROR_SUCCESS);
         EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join('\n').toStdString();
@@ -76,7 +79,7 @@ TEST_F(FolderRegistration, ALibraryThatCannotBeLoadedIsNamedAndTheOthersAreRegis
     broken.write("not a library");
     broken.close();
 
-    const qw::FolderRegistration result = RegisterFolderComponents(folder);
+    const qw::FolderRegistration result = RegisterFolderComponents(folder, FolderClaim::All);
 
     ASSERT_EQ(result.failures.size(), 1);
     EXPECT_TRUE(result.failures.first().contains(folder + "/QW999.so")) << result.failures.first().toStdString();
@@ -91,7 +94,7 @@ TEST_F(FolderRegistration, AHiveThatCannotBeOpenedIsToldAndLeftAlone)
     file.write(QByteArray(4096, 'x'));
     file.close();
 
-    const qw::FolderRegistration result = RegisterFolderComponents(folder);
+    const qw::FolderRegistration result = RegisterFolderComponents(folder, FolderClaim::All);
 
     EXPECT_EQ(result.hive, ERROR_BADDB);
     EXPECT_TRUE(result.failures.isEmpty());

@@ -16,6 +16,14 @@ namespace qw {
 QString WorkingResultPath(const QString& folder);
 QString WorkingPasswordPath(const QString& folder);
 
+// The folder of the working files for the user who runs us: the program
+// folder where they may create files and each working file there is missing
+// or a plain file of their own that they may write; otherwise the program
+// folder's virtual store (VirtualStoreFolder), private to them and created
+// when missing. So another user's working files, or a program folder that
+// belongs to root, never stop a run, and nothing is written in place there.
+QString WorkingFilesFolder(const QString& programFolder);
+
 // Rewrites the file as one CR LF, owner-only, creating it when absent.
 [[nodiscard]] bool RewriteAsLineBreak(const QString& path);
 

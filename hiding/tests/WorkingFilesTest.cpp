@@ -4,6 +4,7 @@
 #include "RawFiles.h"
 #include "TestHome.h"
 #include "TmpfsMount.h"
+#include "Unprivileged.h"
 #include "hiding/engine/HidingRun.h"
 #include "hiding/engine/MIHS.h"
 
@@ -158,6 +159,113 @@ TEST_F(WorkingFilesTest, AFullDiskKeepsTheOldWorkingFilesAndSavedFiles)
     EXPECT_FALSE(CopyFileExactly(home.file("result"), saved));
     EXPECT_EQ(bytesOf(saved), QByteArray("an older picture"));
     EXPECT_EQ(entriesOf(module.WorkFolder), QStringList({".filler", "KvtPa.tmp", "KvtTemp.tmp", "saved.bmp"}));
+}
+
+// A program folder as users meet it, and where their working files lie.
+struct ProgramFolderCase {
+    const char* label;
+    std::function<void(const QString& folder)> prepare;
+    bool workingFilesThere;
+};
+
+void chown(const QString& path, unsigned user)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), user, user), 0) << path.toStdString();
+}
+
+void chmod(const QString& path, unsigned mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+// A hide, a save of the result picture, an extraction from it and the reset,
+// as the dialog drives them; 0 when every step did what it should.
+int HideExtractAndReset(MIHS& module, const QString& carrier, const QString& secret, const QString& saved)
+{
+    SilentRun ui;
+    module.HidingPicture = OpenChosenFile(carrier);
+    module.SecretFile = OpenChosenFile(secret);
+    module.HidingFileExt = QStringLiteral("txt ");
+    module.PassText = QStringLiteral("secret");
+    if (HideInBitmap(module, ui) != HideOutcome::Done)
+        return 1;
+    if (!CopyFileExactly(WorkingResultPath(module.WorkFolder), saved))
+        return 2;
+    module.ExtractionPicture = OpenChosenFile(saved);
+    if (ExtractFromBitmap(module, ui) != ExtractOutcome::Extracted)
+        return 3;
+    if (bytesOf(WorkingResultPath(module.WorkFolder)) != QByteArray("a secret"))
+        return 4;
+    if (!RewriteAsLineBreak(WorkingResultPath(module.WorkFolder)) || !RewriteAsLineBreak(WorkingPasswordPath(module.WorkFolder)))
+        return 5;
+    return 0;
+}
+
+TEST(WorkingFilesFolder, AUserWhoMayNotWriteTheProgramFolderHidesAndExtractsInAPrivateFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a program folder of root's and a second user need root";
+    TestHome home;
+    chmod(home.root(), 0755);  // the user reaches the program folders and the pictures
+    const QString users = home.file("users");  // where the user's data roots go
+    ASSERT_TRUE(QDir().mkpath(users));
+    chown(users, kUnprivilegedId);
+    const QString carrier = home.file("carrier.bmp");
+    const QString secret = home.file("secret.txt");
+    WriteAll(carrier, MakeBitmap({24, 64, 16}));
+    WriteAll(secret, "a secret");
+
+    const ProgramFolderCase cases[] = {
+        {"root's folder, as an installation leaves it", [](const QString& f) { chmod(f, 0755); }, false},
+        {"another user's working files in a folder open to all",
+         [](const QString& f) {
+             chmod(f, 01777);
+             for (const QString& path : {WorkingResultPath(f), WorkingPasswordPath(f)}) {
+                 writeRaw(path, "their secret", 0600);
+                 chown(path, kOtherUserId);
+             }
+         },
+         false},
+        {"the user's own folder", [](const QString& f) { chown(f, kUnprivilegedId); }, true},
+    };
+    int n = 0;
+    for (const ProgramFolderCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString program = home.file(QStringLiteral("program %1/bin").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(program));
+        chmod(QFileInfo(program).path(), 0755);
+        c.prepare(program);
+        const QStringList before = entriesOf(program);
+        const QString dataRoot = users + QStringLiteral("/data %1").arg(n);
+
+        const int outcome = RunUnprivileged([&] {
+            qputenv("QUENWICK_HOME", QFile::encodeName(dataRoot));
+            MIHS module;
+            module.WorkFolder = WorkingFilesFolder(program);
+            return HideExtractAndReset(module, carrier, secret, users + QStringLiteral("/saved %1.bmp").arg(n));
+        });
+        EXPECT_EQ(outcome, 0) << "the run as the user failed at its step " << outcome;
+
+        const QString store = dataRoot + "/VirtualStore" + program;
+        const QString folder = c.workingFilesThere ? program : store;
+        for (const QString& path : {WorkingResultPath(folder), WorkingPasswordPath(folder)}) {
+            EXPECT_EQ(bytesOf(path), QByteArray("\r\n")) << path.toStdString();
+            EXPECT_EQ(modeOf(path), 0600u);
+            EXPECT_EQ(QFileInfo(path).ownerId(), kUnprivilegedId);
+        }
+        if (!c.workingFilesThere) {
+            EXPECT_EQ(entriesOf(program), before) << "nothing is written in the program folder";
+            for (const QString& path : {WorkingResultPath(program), WorkingPasswordPath(program)}) {
+                if (before.contains(QFileInfo(path).fileName())) {
+                    EXPECT_EQ(bytesOf(path), QByteArray("their secret"));
+                }
+            }
+            EXPECT_EQ(modeOf(store), 0700u) << "the folder is the user's alone";
+            EXPECT_EQ(QFileInfo(store).ownerId(), kUnprivilegedId);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(store));
+        }
+    }
 }
 
 }  // namespace

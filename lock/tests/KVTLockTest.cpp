@@ -10,10 +10,12 @@
 #include "platform/CodePage.h"
 
 #include "LockFixture.h"
+#include "OpenElsewhere.h"
 #include "TmpfsMount.h"
 #include "UserPaste.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -25,6 +27,7 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <functional>
 
 namespace {
@@ -467,6 +470,24 @@ TEST_F(KVTLockTest, UnforeseenErrorsLeaveTheObjectAndReportIt)
     EXPECT_EQ(boxes.shown, QList{critical(QStringLiteral("无效的密码，请重新输入！"))});
 }
 
+TEST_F(KVTLockTest, AFileAnotherProgramWritesIsRefusedAndLeftAsItWas)
+{
+    const QString log = makeFile("app.log", "line 1\n", 0644);
+    OpenElsewhere writer(log, O_WRONLY | O_APPEND);
+    ASSERT_TRUE(writer.opened());
+    choose(log);
+    expectLockMode();
+    passwords("abcdef", "abcdef");
+    form.Command1_Click();
+    EXPECT_EQ(boxes.shown, (QList{confirmation(log), critical(kUnforeseen)}));
+    EXPECT_EQ(pathBox()->text(), log);
+    EXPECT_EQ(pass1()->text(), "abcdef");
+    EXPECT_FALSE(button("Command2")->isEnabled());
+    ASSERT_TRUE(writer.Write("line 2\n"));
+    EXPECT_EQ(bytesOf(log), "line 1\nline 2\n");
+    EXPECT_EQ(modeOf(log), 0644u);
+}
+
 TEST_F(KVTLockTest, AFolderLockThatCannotStoreItsPasswordLeavesTheFolderAsItWas)
 {
     const QString full = home.file("full");
@@ -544,7 +565,15 @@ TEST_F(KVTLockTest, PicksWriteThePathBoxHighlighted)
     EXPECT_EQ(qw::FileInFolder("/", "a.txt"), "/a.txt");
 }
 
-TEST_F(KVTLockTest, OnlyKeysThatTypeIntoThePathBoxTakeItsHighlight)
+// A key as the X server reports it: Ctrl with a letter gives its control
+// character, Enter CR, Esc ESC, Tab a tab; moving keys and modifiers alone
+// give no text.
+std::function<void(QLineEdit*)> keyAsTyped(Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = {})
+{
+    return [=](QLineEdit* box) { QTest::sendKeyEvent(QTest::Click, box, key, text, modifiers); };
+}
+
+TEST_F(KVTLockTest, KeysThatGiveACharacterCodeTakeThePathBoxHighlight)
 {
     const QString folder = makeFolder("keys");
     ASSERT_TRUE(form.SetDirPath(folder));
@@ -555,11 +584,16 @@ TEST_F(KVTLockTest, OnlyKeysThatTypeIntoThePathBoxTakeItsHighlight)
     } cases[] = {
         {"Tab", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Tab); }, true},
         {"Shift+Tab", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier); }, true},
+        {"Tab as typed", keyAsTyped(Qt::Key_Tab, "\t"), true},
+        {"Shift+Tab as typed", keyAsTyped(Qt::Key_Backtab, "\t", Qt::ShiftModifier), true},
         {"Left", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Left); }, true},
         {"Right", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Right); }, true},
         {"Up", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Up); }, true},
         {"Down", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Down); }, true},
         {"Home", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Home); }, true},
+        {"End", keyAsTyped(Qt::Key_End, {}), true},
+        {"Shift alone", keyAsTyped(Qt::Key_Shift, {}, Qt::ShiftModifier), true},
+        {"Ctrl alone", keyAsTyped(Qt::Key_Control, {}, Qt::ControlModifier), true},
         {"a", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_A); }, false},
         {"中", [](QLineEdit* box) { QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("中"), {}); }, false},
         {"input method", [](QLineEdit* box) {
@@ -572,6 +606,12 @@ TEST_F(KVTLockTest, OnlyKeysThatTypeIntoThePathBoxTakeItsHighlight)
              box->home(false);
              QTest::keyClick(box, Qt::Key_Delete);
          }, false},
+        {"Enter", keyAsTyped(Qt::Key_Return, "\r"), false},
+        {"Enter of the keypad", keyAsTyped(Qt::Key_Enter, "\r", Qt::KeypadModifier), false},
+        {"Esc", keyAsTyped(Qt::Key_Escape, "\x1b"), false},
+        {"Ctrl+V", keyAsTyped(Qt::Key_V, "\x16", Qt::ControlModifier), false},
+        {"Ctrl+X", keyAsTyped(Qt::Key_X, "\x18", Qt::ControlModifier), false},
+        {"Ctrl+Shift+V", keyAsTyped(Qt::Key_V, "\x16", Qt::ControlModifier | Qt::ShiftModifier), false},
     };
     for (const auto& c : cases) {
         form.MyDir_Change();  // a pick highlights the box
@@ -580,6 +620,14 @@ TEST_F(KVTLockTest, OnlyKeysThatTypeIntoThePathBoxTakeItsHighlight)
         SCOPED_TRACE(c.name);
         expectHighlighted(c.keepsHighlight);
     }
+
+    // Ctrl+V pastes the path and the box turns plain.
+    form.MyDir_Change();
+    pathBox()->selectAll();
+    QGuiApplication::clipboard()->setText(folder + "/pasted.txt");
+    keyAsTyped(Qt::Key_V, "\x16", Qt::ControlModifier)(pathBox());
+    EXPECT_EQ(pathBox()->text(), folder + "/pasted.txt");
+    expectHighlighted(false);
 }
 
 TEST_F(KVTLockTest, DriveChangeShowsTheDriveNotItsFolder)

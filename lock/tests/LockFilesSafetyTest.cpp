@@ -1,12 +1,15 @@
 #include "lock/LockOperations.h"
 
 #include "lock/LockTarget.h"
+#include "platform/AccessControl.h"
 #include "platform/CodePage.h"
 
 #include "LockFixture.h"
+#include "OpenElsewhere.h"
 #include "RawFiles.h"
 #include "TmpfsMount.h"
 
+#include <fcntl.h>
 #include <functional>
 #include <unistd.h>
 
@@ -71,6 +74,42 @@ TEST_F(LockFilesSafety, AFullDiskStoresNoPasswordAndChangesNothing)
         EXPECT_EQ(bytesOf(file), content);
         EXPECT_EQ(modeOf(file), 0640u);
     }
+}
+
+// A log that another program keeps appending to: a trailer appended now
+// would end up inside it, and the right password would no longer unlock it.
+TEST_F(LockFilesSafety, AFileAnotherProgramWritesIsNotLocked)
+{
+    const QString log = makeFile("app.log", "line 1\n", 0640);
+    for (const int flags : {O_WRONLY | O_APPEND, O_RDWR}) {
+        SCOPED_TRACE(flags);
+        OpenElsewhere writer(log, flags);
+        ASSERT_TRUE(writer.opened());
+        EXPECT_EQ(qw::LockFile(log, QStringLiteral("abcdef")), LockOutcome::InUse);
+        EXPECT_EQ(modeOf(log), 0640u);
+        EXPECT_FALSE(qw::IsDeniedToEveryone(log));
+        if (flags & O_APPEND) {
+            ASSERT_TRUE(writer.Write("line 2\n"));
+        }
+        EXPECT_EQ(bytesOf(log), "line 1\nline 2\n");
+    }
+
+    // Once the program has closed it, the file locks and unlocks as ever.
+    ASSERT_EQ(qw::LockFile(log, QStringLiteral("abcdef")), LockOutcome::Locked);
+    EXPECT_EQ(qw::UnlockFile(log, QStringLiteral("abcdef")), UnlockOutcome::Unlocked);
+    EXPECT_EQ(bytesOf(log), "line 1\nline 2\n");
+}
+
+TEST_F(LockFilesSafety, AFileOthersOnlyReadStillLocks)
+{
+    const QString file = makeFile("notes.txt", "notes", 0644);
+    OpenElsewhere reader(file, O_RDONLY);
+    ASSERT_TRUE(reader.opened());
+    ASSERT_EQ(qw::LockFile(file, QStringLiteral("abcdef")), LockOutcome::Locked);
+    EXPECT_EQ(modeOf(file), 0u);
+    EXPECT_EQ(bytesOf(file), "notesabcdef");
+    EXPECT_EQ(qw::UnlockFile(file, QStringLiteral("abcdef")), UnlockOutcome::Unlocked);
+    EXPECT_EQ(bytesOf(file), "notes");
 }
 
 }  // namespace

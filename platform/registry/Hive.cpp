@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "platform/TemporaryFile.h"
 #include "platform/registry/NameFold.h"
+#include "platform/registry/NonBlockingOpen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qw::registry {
@@ -19,6 +21,9 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
+
+// The hive's own name and those SQLite gives the files it keeps beside it.
+const char* const kHiveFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
 
 const char* const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
                                   "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
@@ -152,13 +157,30 @@ LONG Hive::CreateHiveFile(const QString& path)
         result = ERROR_CANTOPEN;
     // The private name goes, and with it whatever SQLite made beside it: a
     // build that failed on a full disk must not take the last room.
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    for (const char* suffix : kHiveFileSuffixes)
         ::unlink((file.path + suffix).constData());
     return result;
 }
 
+QString Hive::NonRegularFile(const QString& path)
+{
+    for (const char* suffix : kHiveFileSuffixes) {
+        // stat never opens the file, so a FIFO cannot make it wait.
+        struct stat info {};
+        if (::stat(QFile::encodeName(path + QLatin1String(suffix)).constData(), &info) == 0 &&
+            !S_ISREG(info.st_mode))
+            return QFileInfo(path).fileName() + QLatin1String(suffix);
+    }
+    return {};
+}
+
 LONG Hive::Open(const QString& path)
 {
+    // The check tells the reason; the non-blocking opens keep a FIFO put in
+    // place after it from hanging the process.
+    MakeSqliteOpensNonBlocking();
+    if (!NonRegularFile(path).isEmpty())
+        return ERROR_CANTOPEN;
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         if (const LONG result = CreateHiveFile(path); result != ERROR_SUCCESS)
             return result;

@@ -24,13 +24,19 @@ struct StoredValue {
 class Hive final {
 public:
     // Opens the hive at `path`; a missing file is created with its tables and
-    // root keys.
+    // root keys. No open waits, whatever file is found in the hive's place.
     explicit Hive(const QString& path);
     ~Hive();
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;
 
     static QString CurrentPath();  // registry.db in the data root
+
+    // The name of the hive file at `path`, or of a file SQLite keeps beside
+    // it (-wal, -shm, -journal), that is there but is no regular file (a
+    // FIFO, a device, a folder); empty when there is none. Such a hive
+    // answers ERROR_CANTOPEN and is never opened.
+    static QString NonRegularFile(const QString& path);
 
     [[nodiscard]] LONG status() const { return status_; }
 

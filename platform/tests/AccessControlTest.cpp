@@ -88,38 +88,26 @@ TEST_F(AccessControlTest, DenyChangesTheFolderItselfNotItsContent)
     EXPECT_EQ(modeOf(inside), 0644u);
 }
 
-TEST_F(AccessControlTest, GrantGivesOrdinaryPermissionsByTheUmaskNeverWorldWritable)
+TEST_F(AccessControlTest, OpenToOwnerGivesGroupAndOthersNothingWhateverTheUmask)
 {
-    struct Case {
-        mode_t umask;
-        unsigned file;
-        unsigned folder;
-    };
-    const Case cases[] = {
-        {022, 0644, 0755},
-        {002, 0664, 0775},
-        {000, 0664, 0775},  // others never write, whatever the umask
-        {077, 0600, 0700},
-        {0777, 0600, 0700},  // the owner always reads and writes
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.umask);
+    for (const mode_t umask : {022, 002, 000, 077, 0777}) {
+        SCOPED_TRACE(umask);
         const QString file = makeFile("file.txt");
         const QString folder = makeFolder("folder");
         ASSERT_TRUE(qw::DenyEveryone(file));
         ASSERT_TRUE(qw::DenyEveryone(folder));
         {
-            ScopedUmask mask(c.umask);
-            ASSERT_TRUE(qw::GrantEveryone(file));
-            ASSERT_TRUE(qw::GrantEveryone(folder));
+            ScopedUmask mask(umask);
+            ASSERT_TRUE(qw::OpenToOwner(file));
+            ASSERT_TRUE(qw::OpenToOwner(folder));
         }
-        EXPECT_EQ(modeOf(file), c.file);
-        EXPECT_EQ(modeOf(folder), c.folder);
+        EXPECT_EQ(modeOf(file), 0600u);
+        EXPECT_EQ(modeOf(folder), 0700u);
         EXPECT_FALSE(qw::IsDeniedToEveryone(file));
     }
 }
 
-TEST_F(AccessControlTest, DenyAndGrantReplaceNamedAclEntries)
+TEST_F(AccessControlTest, DenyAndOpenToOwnerReplaceNamedAclEntries)
 {
     const QString file = makeFile("shared.txt");
     if (!aclsSupported(file))
@@ -131,10 +119,9 @@ TEST_F(AccessControlTest, DenyAndGrantReplaceNamedAclEntries)
 
     ASSERT_TRUE(qw::RestoreAccess(file, kSharedWithNobody));
     ASSERT_TRUE(hasExtendedAcl(file));
-    ScopedUmask mask(022);
-    ASSERT_TRUE(qw::GrantEveryone(file));
+    ASSERT_TRUE(qw::OpenToOwner(file));
     EXPECT_FALSE(hasExtendedAcl(file));
-    EXPECT_EQ(modeOf(file), 0644u);
+    EXPECT_EQ(modeOf(file), 0600u);
 }
 
 TEST_F(AccessControlTest, SnapshotPutsBackModeAndAcl)
@@ -156,6 +143,37 @@ TEST_F(AccessControlTest, SnapshotPutsBackModeAndAcl)
     EXPECT_EQ(hasExtendedAcl(file), acls);
 }
 
+TEST_F(AccessControlTest, KeptAccessIsReadOnceAndOnlyInItsOwnForm)
+{
+    const QString file = makeFile("kept.txt");
+    const QByteArray native = QFile::encodeName(file);
+    if (!qw::KeepAccess(file, {0640, {}}))
+        GTEST_SKIP() << "the test folder's file system keeps no user attributes";
+    const auto kept = [&] {
+        char value[256] = {};
+        const ssize_t size = ::getxattr(native.constData(), qw::KeptAccessAttribute, value, sizeof value);
+        return size < 0 ? QByteArray("<none>") : QByteArray(value, size);
+    };
+    EXPECT_EQ(kept(), "0640");
+    ASSERT_TRUE(qw::KeepAccess(file, kSharedWithNobody));
+    EXPECT_EQ(kept(), "0664\n" + kSharedWithNobody.acl);
+    const auto taken = qw::TakeKeptAccess(file);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->mode, 0664u);
+    EXPECT_EQ(taken->acl, kSharedWithNobody.acl);
+    EXPECT_EQ(kept(), "<none>");
+    EXPECT_FALSE(qw::TakeKeptAccess(file).has_value());
+
+    const QByteArray malformed[] = {"", "644", "00644", "0648", "06x4", " 0644", "0644\n", "0644\nnot an acl",
+                                    "0644\nu::rw-"};
+    for (const QByteArray& record : malformed) {
+        SCOPED_TRACE(record.toStdString());
+        ASSERT_EQ(::setxattr(native.constData(), qw::KeptAccessAttribute, record.constData(), record.size(), 0), 0);
+        EXPECT_FALSE(qw::TakeKeptAccess(file).has_value());
+        EXPECT_EQ(kept(), "<none>");
+    }
+}
+
 TEST_F(AccessControlTest, NamesReachTheSystemAsTheyAre)
 {
     const QString names[] = {"a b.txt", "quote\"d'.txt", "x&y;z", "-rf", "--help", "中文 名字", "$(id)`id`"};
@@ -166,8 +184,8 @@ TEST_F(AccessControlTest, NamesReachTheSystemAsTheyAre)
         ::chmod(QFile::encodeName(file).constData(), 0644);
         ASSERT_TRUE(qw::DenyEveryone(file));
         EXPECT_EQ(modeOf(file), 0u);
-        ASSERT_TRUE(qw::GrantEveryone(file));
-        EXPECT_NE(modeOf(file), 0u);
+        ASSERT_TRUE(qw::OpenToOwner(file));
+        EXPECT_EQ(modeOf(file), 0600u);
     }
     // Nothing else appeared beside them (no word of a name ran as a command).
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
@@ -177,7 +195,7 @@ TEST_F(AccessControlTest, NamesReachTheSystemAsTheyAre)
 TEST_F(AccessControlTest, FailuresChangeNothing)
 {
     EXPECT_FALSE(qw::DenyEveryone(home.file("missing")));
-    EXPECT_FALSE(qw::GrantEveryone(home.file("missing")));
+    EXPECT_FALSE(qw::OpenToOwner(home.file("missing")));
     EXPECT_FALSE(qw::SaveAccess(home.file("missing")).has_value());
     EXPECT_FALSE(qw::IsDeniedToEveryone(home.file("missing")));
 
@@ -185,7 +203,7 @@ TEST_F(AccessControlTest, FailuresChangeNothing)
     ::chmod(QFile::encodeName(file).constData(), 0644);
     qw::InjectAccessControlFailures(2);
     EXPECT_FALSE(qw::DenyEveryone(file));
-    EXPECT_FALSE(qw::GrantEveryone(file));
+    EXPECT_FALSE(qw::OpenToOwner(file));
     EXPECT_EQ(modeOf(file), 0644u);
     EXPECT_TRUE(qw::DenyEveryone(file));
 }

@@ -1,15 +1,19 @@
 #include "platform/AtomicFile.h"
+#include "platform/TemporaryName.h"
 #include "platform/TextFile.h"
 
+#include "OpenElsewhere.h"
 #include "RawFiles.h"
 #include "TestHome.h"
 #include "TmpfsMount.h"
 #include "Unprivileged.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -27,6 +31,26 @@ void handToChild(const QString& path)
 {
     if (::geteuid() == 0)
         (void)::chown(QFile::encodeName(path).constData(), kUnprivilegedId, kUnprivilegedId);
+}
+
+// Reads whatever `fd` holds now, from its first byte.
+QByteArray readFrom(int fd)
+{
+    QByteArray bytes;
+    char piece[4096];
+    for (ssize_t n; (n = ::pread(fd, piece, sizeof piece, bytes.size())) > 0;)
+        bytes.append(piece, n);
+    return bytes;
+}
+
+// Everything that comes through a pipe until its writer closes it.
+QByteArray drain(int fd)
+{
+    QByteArray bytes;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(fd, piece, sizeof piece)) > 0;)
+        bytes.append(piece, n);
+    return bytes;
 }
 
 // A full tmpfs as the folder written to, with one file in it.
@@ -236,6 +260,75 @@ TEST_F(ClosedFolder, ASecretInPlaceIsTheWritersAloneFromItsFirstByte)
     }
 }
 
+const qw::WriteOptions kSecret{qw::FileAccess::Secret, qw::LinkRule::Refuse, true};
+
+TEST_F(ClosedFolder, ASecretIsNotWrittenInPlaceWhileAnotherUserHasTheFileOpen)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "writing and reading as two other users needs root";
+    for (const char* name : {"KvtTemp.tmp", "PassTmp.kvt"}) {
+        SCOPED_TRACE(name);
+        const QString path = put(name, "old content", 0644);
+        // Opened while the file was open to all, maybe days ago.
+        OpenElsewhere reader(path, O_RDONLY, kOtherUserId);
+        ASSERT_TRUE(reader.opened());
+        close();
+        const int written = RunUnprivileged([&] { return qw::RewriteFileAtomically(path, "the secret", kSecret) ? 1 : 0; });
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        EXPECT_EQ(written, 0) << "written while another user could read it";
+        EXPECT_EQ(reader.Read(), QByteArray("old content"));
+        EXPECT_EQ(bytesOf(path), QByteArray("old content"));
+        EXPECT_EQ(modeOf(path), 0644u) << "a refused write changes nothing";
+    }
+
+    // Once nobody else has it open, the user's own file takes the secret.
+    const QString path = folder + "/KvtTemp.tmp";
+    close();
+    EXPECT_EQ(RunUnprivileged([&] { return qw::RewriteFileAtomically(path, "the secret", kSecret) ? 1 : 0; }), 1);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_EQ(bytesOf(path), QByteArray("the secret"));
+    EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST_F(ClosedFolder, AnOpenWhileASecretIsWrittenInPlaceGetsTheOldBytesBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "writing as another user needs root";
+    const QString path = put("PassTmp.kvt", "old content", 0644);
+    close();
+    // 0: the write failed and the opener read the old bytes.
+    const int outcome = RunUnprivileged([&] {
+        qw::AtomicFile file(path, kSecret);
+        if (!file.device() || file.device()->write("the secret") != 10 || !file.device()->flush())
+            return 1;
+        int answer[2];
+        if (::pipe(answer) != 0)
+            return 1;
+        const pid_t opener = ::fork();
+        if (opener == 0) {
+            ::close(answer[0]);
+            ::close(file.device()->handle());  // the writer's, not the opener's
+            // Anyone who may open it, here the writer's own other process.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            const QByteArray seen = fd < 0 ? QByteArray("<refused>") : readFrom(fd);
+            (void)!::write(answer[1], seen.constData(), seen.size());
+            ::_exit(0);
+        }
+        ::close(answer[1]);
+        // The opener waits on the writer now.
+        const QDeadlineTimer deadline(10000);
+        while (::fcntl(file.device()->handle(), F_GETLEASE) == F_WRLCK && !deadline.hasExpired())
+            ::usleep(1000);
+        const bool committed = file.Commit();
+        const QByteArray seen = drain(answer[0]);
+        ::waitpid(opener, nullptr, 0);
+        return committed ? 2 : seen == "old content" ? 0 : 3;
+    });
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(bytesOf(path), QByteArray("old content"));
+}
+
 TEST(FileModes, NewFilesTakeTheirAccessAndOldFilesKeepTheirMode)
 {
     TestHome home;
@@ -293,10 +386,13 @@ TEST(LongNames, ATargetOfTheLongestLegalNameIsWritten)
         temporaries.removeOne(c.name);
         ASSERT_EQ(temporaries.size(), 1);
         const QString temporary = temporaries.first();
+        const auto suffix = qsizetype(qw::kTemporarySuffix.size());
         EXPECT_LE(temporary.toUtf8().size(), 255);
         EXPECT_FALSE(temporary.contains(QChar::ReplacementCharacter)) << "a character was cut in half";
-        EXPECT_TRUE(c.name.startsWith(temporary.chopped(7))) << temporary.toStdString();
-        EXPECT_GE(temporary.chopped(7).toUtf8().size(), 246);
+        EXPECT_TRUE(c.name.startsWith(temporary.chopped(suffix))) << temporary.toStdString();
+        EXPECT_GE(temporary.chopped(suffix).toUtf8().size(), 255 - suffix - 2);
+        EXPECT_TRUE(qw::IsTemporaryNameOf(temporary.toStdString(), c.name.toStdString(), 255))
+            << "the cleanup would not know it";
         ASSERT_TRUE(file.Commit());
         EXPECT_EQ(bytesOf(path), QByteArray("new"));
         EXPECT_EQ(entriesOf(folder), QStringList{c.name});

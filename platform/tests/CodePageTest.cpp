@@ -78,6 +78,10 @@ TEST(CodePage, ACharacterCutOffAtTheEndDecodesAsItWouldBeforeALineEnd)
         {"GB18030", "\x81\x30", u"\uFFFD0"_qs},  // a four-byte character cut after two
         {"GB18030", "\x81\x30\x81", u"\uFFFD0\uFFFD"_qs},
         {"GB18030", "\x81\x30\x81\x30", u"\u0080"_qs},
+        // Bytes held back past the line end itself: the end reads as inside a file.
+        {"GB18030", "\xBD\x34\x82", u"\uFFFD4\uFFFD"_qs},
+        {"GB18030", "\xF6\x39\xCB", u"\uFFFD9\uFFFD"_qs},
+        {"UTF-8", "\x97\xE4\x87", u"\uFFFD\uFFFD\uFFFD"_qs},
         {"GB18030", "\xA3\r\n\xBA", u"\uFFFD\r\n\uFFFD"_qs},
         {"GB18030", "", u""_qs},
         {"GBK", "\xD6\xD0\xD6", u"中\uFFFD"_qs},
@@ -91,6 +95,27 @@ TEST(CodePage, ACharacterCutOffAtTheEndDecodesAsItWouldBeforeALineEnd)
         EXPECT_EQ(text, c.text) << text.toStdString();
         // The same bytes followed by a line end, as in the middle of a file.
         EXPECT_EQ(qw::FromAnsi(c.bytes + "\r\n"), c.text + "\r\n");
+    }
+}
+
+TEST(CodePage, TellsWhetherEveryByteWasAWholeValidCharacter)
+{
+    CodePageEnv env("GB18030");
+    const struct {
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"a\xD6\xD0\r\n\x81\x30\x81\x30", true},
+        {"\xD6\xD0\xD6", false},  // cut off at the end
+        {"\xA3\r\nz", false},
+        {"\xBD\x34\x82", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex(' ').toStdString());
+        bool valid = !c.valid;
+        (void)qw::FromAnsi(c.bytes, &valid);
+        EXPECT_EQ(valid, c.valid);
     }
 }
 

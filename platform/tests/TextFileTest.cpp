@@ -52,9 +52,16 @@ TEST(TextFile, StoreLinesEndAtCrLfOnly)
         {"a\rb\r\nc\n", {"a\rb", "c\n"}},
         {"a\r\n\r\nb\r\n\r\n", {"a", "", "b", ""}},
         {"\n\r\r\n\n", {"\n\r", "\n"}},
+        {"\n\r\nab\r\r\r\n", {"\n", "ab\r\r"}},
     };
-    for (const LineCase& c : cases)
+    for (const LineCase& c : cases) {
         EXPECT_EQ(qw::SplitCrLfLines(c.data), c.lines) << c.data.toHex().toStdString();
+        // The decoded text splits alike.
+        const QString text = QString::fromLatin1(c.data);
+        QList<QByteArray> lines;
+        qw::ForEachCrLfLine(QStringView(text), [&lines](QStringView line) { lines.append(line.toLatin1()); });
+        EXPECT_EQ(lines, c.lines) << c.data.toHex().toStdString();
+    }
 }
 
 TEST(TextFile, ReadsMissingRegularAndSpecialFiles)

@@ -378,6 +378,30 @@ TEST_F(PlannerTimerTest, LaterTicksAreServedWhileAReminderBoxIsOpen)
     EXPECT_EQ(boxes.shown.size(), 3);
 }
 
+TEST_F(PlannerTimerTest, APowerActionOfTheMinuteDoesNotWaitForItsReminderBox)
+{
+    host.jobBase = QStringList{"(2011-1-23 8:05)甲", "(2011-1-23 8:05)重启计算机", "(2011-1-23 8:05)乙"};
+    SettleBefore(At(8, 5));
+    qsizetype startedWhileFirstBoxOpen = -1;
+    boxes.onShow = [&](const MessageBoxRecord&) {
+        if (startedWhileFirstBoxOpen >= 0)
+            return;
+        timer.Tick(At(8, 5, 1));
+        timer.Tick(At(8, 5, 2));
+        startedWhileFirstBoxOpen = commands.started.size();
+    };
+
+    timer.Tick(At(8, 5));
+
+    EXPECT_EQ(startedWhileFirstBoxOpen, 1);
+    EXPECT_EQ(commands.started, QList<QStringList>({PowerCommandLine(PowerActionKind::Restart)}));
+    // The rest of the minute is reminded when the box closes, one box after another.
+    EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:05", "甲"), Reminder("2011-1-23 8:05", "乙")}));
+    EXPECT_EQ(host.finshjob, QStringList({"(2011-1-23 8:05)甲", "(2011-1-23 8:05)重启计算机", "(2011-1-23 8:05)乙"}));
+    EXPECT_TRUE(host.jobBase.isEmpty());
+    EXPECT_EQ(ReadEventStore().lines, QStringList({"(2011-1-23 8:05)乙"}));
+}
+
 TEST_F(PlannerTimerTest, FailedSaveStartsNoCommandAndKeepsTheList)
 {
     const MessageBoxRecord failure{QStringLiteral("系统故障，您的事件未能成功保存！"), NoticeTitle, MsgIcon::Critical,

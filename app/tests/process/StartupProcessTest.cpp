@@ -1,11 +1,18 @@
 // QW started as a user starts it, each run in a private data root, without a
 // screen, commands only logged: the program folder's components are
-// registered at start; a data root whose hive cannot be opened is told once,
+// registered at start, also over those of another program folder; a data root
+// whose hive cannot be opened (a FIFO in its place included) is told once,
 // a second start is refused all the same (also where the data root cannot
-// hold the lock), a stop that comes while a start-up message is open still
-// ends QW after the save, and a store that QW could not read is never
-// rewritten from its empty list.
+// hold the lock, whatever the environment), while no other user's lock and no
+// data root that cannot be examined stops a start; a stop that comes while a
+// start-up message is open still ends QW after the save, a store that QW could
+// not read is never rewritten from its empty list, and every box is told on
+// standard error too, so that a second start on a virtual screen nobody sees
+// ends by itself and says why.
+#include "FlockHolder.h"
 #include "ProgramFolderCopy.h"
+#include "RawFiles.h"
+#include "StandInFolders.h"
 #include "TestHome.h"
 #include "TmpfsMount.h"
 #include "Unprivileged.h"
@@ -16,6 +23,7 @@
 #include "lock/ClassLockInterface.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/registry/Hive.h"
 #include "registry/ClassRegEditInterface.h"
 #include "shutdown/ClassPCCloseInterface.h"
 
@@ -45,6 +53,7 @@ namespace {
 using namespace qw;
 
 const QString kRefusal = QStringLiteral("Quenwick提示\t1\t系统中该程序已经在运行，本次启动将被终止！");
+const QString kRefusalLine = QStringLiteral("Quenwick提示: 系统中该程序已经在运行，本次启动将被终止！");
 const QString kStoreFailure = QStringLiteral("Quenwick提示\t2\t系统故障，您的事件未能成功保存！");
 // A store with an empty line, which every rewrite drops.
 const QString kStore = QStringLiteral("(2030-1-1 8:00)新年计划\r\n\r\n(2030-1-2 9:5)开工\r\n");
@@ -94,6 +103,10 @@ bool HoldsHeadThenZeros(const QString& path, const QByteArray& head, qint64 size
 struct Launch {
     bool asSecondUser = false;  // as the second user, who must own the test's folders
     rlim_t addressSpace = RLIM_INFINITY;
+    bool onVirtualScreen = false;  // as ./run.sh starts it without a display
+    const StandInFolders* standIns = nullptr;  // system folders of the test's own
+    std::function<void(QProcessEnvironment&)> environment = nullptr;  // changes to the test's environment
+    QString programFolder{};  // where QW is started from; the build's when empty
 };
 
 class StartupProcess : public ::testing::Test {
@@ -102,8 +115,9 @@ protected:
 
     ~StartupProcess() override
     {
+        // SIGTERM first: the virtual screen's script hands it on to its QW.
         for (const auto& qw : started_) {
-            if (qw->state() != QProcess::NotRunning) {
+            if (qw->state() != QProcess::NotRunning && (qw->terminate(), !qw->waitForFinished(10000))) {
                 qw->kill();
                 qw->waitForFinished();
             }
@@ -115,23 +129,31 @@ protected:
         auto qw = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUENWICK_MESSAGE_LOG", messageLog);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", runtimeDir);
+        if (launch.onVirtualScreen) {
+            for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                environment.remove(display);
+        } else {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        }
+        if (launch.environment)
+            launch.environment(environment);
         qw->setProcessEnvironment(environment);
         qw->setStandardOutputFile(QProcess::nullDevice());
         qw->setStandardErrorFile(home.file("qw-stderr.log"), QIODevice::Append);
-        if (launch.addressSpace != RLIM_INFINITY) {
-            qw->setChildProcessModifier([limit = launch.addressSpace] {
-                const rlimit addressSpace{limit, limit};
-                if (::setrlimit(RLIMIT_AS, &addressSpace) != 0)
-                    ::_exit(126);
-            });
-        }
+        qw->setChildProcessModifier([limit = launch.addressSpace, standIns = launch.standIns] {
+            const rlimit addressSpace{limit, limit};
+            if ((limit != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &addressSpace) != 0) ||
+                (standIns != nullptr && !standIns->Enter()))
+                ::_exit(126);
+        });
         const QString id = QString::number(kUnprivilegedId);
-        if (launch.asSecondUser)
+        if (launch.onVirtualScreen)
+            qw->start("bash", {QW_SCRIPTS_DIR "/virtual-screen.sh", GetProgramFolder() + "/QW"});
+        else if (launch.asSecondUser)
             qw->start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", SecondUsersProgram()});
         else
-            qw->start(GetProgramFolder() + "/QW", {});
+            qw->start((launch.programFolder.isEmpty() ? GetProgramFolder() : launch.programFolder) + "/QW", {});
         EXPECT_TRUE(qw->waitForStarted());
         started_.push_back(std::move(qw));
         return *started_.back();
@@ -156,6 +178,12 @@ protected:
         return WaitFor([&] { return Messages().size() >= count; });
     }
 
+    // What QW wrote to standard error, line by line.
+    QStringList StandardErrorLines() const
+    {
+        return QString::fromUtf8(Bytes(home.file("qw-stderr.log"))).split('\n', Qt::SkipEmptyParts);
+    }
+
     QString StorePath() const { return home.dataRoot() + "/WinEvent.dat"; }
     QString HivePath() const { return home.dataRoot() + "/registry.db"; }
 
@@ -176,13 +204,43 @@ protected:
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << std::strerror(errno);
     }
 
+    // A folder of `owner`'s with `mode`.
+    static void MakeFolder(const QString& path, uid_t owner, mode_t mode)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(::mkdir(name.constData(), mode), 0) << path.toStdString() << ": " << std::strerror(errno);
+        ASSERT_EQ(::chown(name.constData(), owner, owner), 0) << std::strerror(errno);
+        SetMode(path, mode);
+    }
+
+    // The stand-in for /run/user holding the second user's runtime folder, as a log-in makes it.
+    void GiveSecondUserARuntimeFolder(StandInFolders& standIns)
+    {
+        MakeFolder(standIns.Over("/run/user") + "/" + QString::number(kUnprivilegedId), kUnprivilegedId, 0700);
+    }
+
     // The second user may not reach the build: it runs a copy of the program folder.
-    QString SecondUsersProgram()
+    QString SecondUsersProgram(const QString& name = QStringLiteral("QW"))
     {
         if (!programCopy_)
             programCopy_ = std::make_unique<ProgramFolderCopy>(GetProgramFolder());
         EXPECT_FALSE(programCopy_->path().isEmpty()) << programCopy_->error().toStdString();
-        return programCopy_->file("QW");
+        return programCopy_->file(name);
+    }
+
+    // Where every class of the program folder is registered, by library file.
+    static void ExpectComponentsOf(const QString& folder)
+    {
+        const struct {
+            QUuid clsid;
+            const char* library;
+        } classes[] = {
+            {CLSID_ClassRegEdit, "QW008.so"}, {CLSID_ClassPCClose, "QW005.so"},    {CLSID_Class1, "QW002.so"},
+            {CLSID_ClassDES, "QW002.so"},     {CLSID_ClassIHS, "QW001.so"},        {CLSID_ClassLock, "QW003.so"},
+            {CLSID_AppInfoHelper, "QWAppInfo.so"}, {CLSID_LocationLookup, "QWAppInfo.so"},
+        };
+        for (const auto& c : classes)
+            EXPECT_EQ(RegisteredLibraryOf(c.clsid), folder + "/" + c.library) << c.library;
     }
 
     TestHome home;
@@ -208,22 +266,106 @@ TEST_F(StartupProcess, AFreshDataRootGetsTheProgramFoldersComponentsQuietly)
 
     run();
     EXPECT_EQ(Messages(), QStringList());
-    const struct {
-        QUuid clsid;
-        const char* library;
-    } classes[] = {
-        {CLSID_ClassRegEdit, "QW008.so"}, {CLSID_ClassPCClose, "QW005.so"},    {CLSID_Class1, "QW002.so"},
-        {CLSID_ClassDES, "QW002.so"},     {CLSID_ClassIHS, "QW001.so"},        {CLSID_ClassLock, "QW003.so"},
-        {CLSID_AppInfoHelper, "QWAppInfo.so"}, {CLSID_LocationLookup, "QWAppInfo.so"},
-    };
-    for (const auto& c : classes)
-        EXPECT_EQ(RegisteredLibraryOf(c.clsid), GetProgramFolder() + "/" + c.library) << c.library;
+    ExpectComponentsOf(GetProgramFolder());
 
     const QByteArray registered = Bytes(HivePath());
     run();
     EXPECT_EQ(Messages(), QStringList());
     EXPECT_EQ(Bytes(HivePath()), registered) << "the second start changed the hive";
 }
+
+// A clone's QW run first and an installed one started later on the same data
+// root: each runs the components that came with it, and a start that finds
+// them registered already leaves the hive as it is, as does a start that a
+// running QW refuses.
+TEST_F(StartupProcess, EveryProgramFolderRunsItsOwnComponents)
+{
+    const ProgramFolderCopy clone(GetProgramFolder()), installed(GetProgramFolder());
+    ASSERT_FALSE(clone.path().isEmpty()) << clone.error().toStdString();
+    ASSERT_FALSE(installed.path().isEmpty()) << installed.error().toStdString();
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+    const auto start = [&](const QString& folder) -> QProcess& {
+        QFile::remove(autostart);
+        QProcess& qw = Start({.programFolder = folder});
+        EXPECT_TRUE(WaitFor([&] { return QFile::exists(autostart); })) << "the start did not reach its last step";
+        return qw;
+    };
+    const auto run = [&](const QString& folder) { EXPECT_TRUE(Stop(start(folder))); };
+
+    run(clone.path());
+    ExpectComponentsOf(clone.path());
+    run(installed.path());
+    ExpectComponentsOf(installed.path());
+    EXPECT_TRUE(Bytes(autostart).contains("Exec=" + QFile::encodeName(installed.file("QW")) + "\n"));
+
+    const QByteArray registered = Bytes(HivePath());
+    run(installed.path());
+    EXPECT_EQ(Bytes(HivePath()), registered) << "the second start changed the hive";
+    EXPECT_EQ(Messages(), QStringList());
+
+    QProcess& running = start(installed.path());
+    QProcess& refused = Start({.programFolder = clone.path()});
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_TRUE(Stop(refused));
+    EXPECT_TRUE(Stop(running));
+    EXPECT_EQ(Messages(), QStringList({kRefusal}));
+    ExpectComponentsOf(installed.path());
+}
+
+// A FIFO where the hive or its write-ahead log belongs waits for a writer
+// that never comes, as the data root's owner opens it: QW tells the hive
+// unusable once, runs without its components and ends at SIGTERM;
+// qwregsvr answers with its error. Neither waits.
+class FifoInTheHivesPlace : public StartupProcess, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FifoInTheHivesPlace, IsToldOnceAndHangsNeitherQwNorTheRegistrationTool)
+{
+    const QString fifo = home.dataRoot() + "/" + GetParam();
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    if (fifo != HivePath()) {
+        ASSERT_EQ(registry::Hive(HivePath()).status(), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0444), 0) << std::strerror(errno);
+    // Root may write any FIFO and is never made to wait in its open.
+    const bool asOwner = ::geteuid() == 0;
+    if (asOwner)
+        GiveToSecondUser();
+
+    QProcess& qw = Start({.asSecondUser = asOwner});
+    EXPECT_TRUE(WaitForMessages(1)) << "QW hangs before its first window";
+    EXPECT_TRUE(Stop(qw)) << "SIGTERM did not end QW";
+    const QStringList messages = Messages();
+    EXPECT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("Quenwick提示\t2\t数据目录 %1 中的注册表无法打开：%2 不是普通文件\\n")
+                                           .arg(home.dataRoot(), GetParam())))
+        << messages.value(0).toStdString();
+
+    QProcess tool;
+    const QString id = QString::number(kUnprivilegedId);
+    if (asOwner)
+        tool.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", SecondUsersProgram("qwregsvr"),
+                               SecondUsersProgram("QW008.so")});
+    else
+        tool.start(GetProgramFolder() + "/qwregsvr", {GetProgramFolder() + "/QW008.so"});
+    const bool ended = tool.waitForFinished(30000);
+    if (!ended) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "qwregsvr hangs";
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(tool.readAllStandardError().contains("failed with code 1011"));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupProcess, FifoInTheHivesPlace, ::testing::Values("registry.db", "registry.db-wal"),
+                         [](const ::testing::TestParamInfo<const char*>& info) -> std::string {
+                             return std::strcmp(info.param, "registry.db") == 0 ? "Hive" : "WriteAheadLog";
+                         });
 
 TEST_F(StartupProcess, ADamagedHiveIsToldOnceAndAStopDuringTheMessageEndsQwAfterTheSave)
 {
@@ -246,9 +388,39 @@ TEST_F(StartupProcess, ADamagedHiveIsToldOnceAndAStopDuringTheMessageEndsQwAfter
     EXPECT_TRUE(messages[0].contains(home.dataRoot())) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("文件已损坏"))) << messages[0].toStdString();
     EXPECT_EQ(messages[1], kRefusal);
+    // Standard error tells the same, each box on one line.
+    const QStringList errors = StandardErrorLines();
+    const QStringList hiveLines = errors.filter(QStringLiteral("文件已损坏"));
+    ASSERT_EQ(hiveLines.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(hiveLines[0].startsWith(QStringLiteral("Quenwick提示: "))) << hiveLines[0].toStdString();
+    EXPECT_TRUE(hiveLines[0].contains(home.dataRoot())) << hiveLines[0].toStdString();
+    EXPECT_EQ(errors.filter(kRefusalLine).size(), 1) << errors.join('\n').toStdString();
     EXPECT_EQ(Bytes(StorePath()), ToAnsi(kSavedStore)) << "the store was not saved at SIGTERM";
     EXPECT_EQ(Bytes(HivePath()), damaged) << "a damaged hive is never rewritten";
     EXPECT_FALSE(QFile::exists(home.autostartDir() + "/Quenwick.desktop"));
+}
+
+// ./run.sh without a display: QW on a virtual screen nobody sees. A second
+// start ends by itself and says why on standard error; the first goes on.
+TEST_F(StartupProcess, OnAVirtualScreenASecondStartEndsByItselfWithTheRefusalOnStandardError)
+{
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+
+    QProcess& first = Start({.onVirtualScreen = true});
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(autostart); }))
+        << "the first start did not reach its last step: " << StandardErrorLines().join('\n').toStdString();
+    QProcess& second = Start({.onVirtualScreen = true});
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the refused start still waits for its box";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(StandardErrorLines().filter(QStringLiteral("Quenwick")), QStringList({kRefusalLine}));
+    EXPECT_EQ(Messages(), QStringList({kRefusal}));
+
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
+    EXPECT_TRUE(Stop(first)) << "SIGTERM to the virtual screen's script did not end QW cleanly";
+    EXPECT_EQ(Bytes(StorePath()), ToAnsi(kSavedStore)) << "the store was not saved at SIGTERM";
 }
 
 // A data root on a tmpfs of its own that the test makes read-only or fills.
@@ -260,6 +432,7 @@ protected:
     {
         mount_ = std::make_unique<TmpfsMount>(home.dataRoot());
         QW_SKIP_WITHOUT_TMPFS(*mount_);
+        SetMode(home.dataRoot(), 0700);  // as QW makes it: closed to others, so it can hold the lock
         ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
         if (GetParam() == Unusable::Full) {
             ASSERT_TRUE(mount_->Fill());
@@ -305,30 +478,108 @@ INSTANTIATE_TEST_SUITE_P(StartupProcess, UnusableDataRoot, ::testing::Values(Unu
                          });
 
 // The lock cannot live in a data root its user may enter but neither read nor
-// add to: it is taken in the user's runtime folder, and a second start is
-// still refused.
+// add to: it is taken in the user's runtime folder, which the user's id gives,
+// and a second start is refused whatever the environment of either (a desktop
+// session beside su, ssh or cron).
 TEST_F(StartupProcess, ADataRootThatCannotHoldTheLockStillRefusesASecondStart)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "folder modes stop only a user who is not root: QW must run as a second user, which needs root";
     ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
     ASSERT_TRUE(Write(StorePath(), ToAnsi(kStore)));
+    // Folders of the second user's that a session's environment may name.
+    for (const char* folder : {"other-runtime", "cache", "home", "tmp"})
+        ASSERT_TRUE(QDir().mkpath(home.file(folder)));
     GiveToSecondUser();
     SetMode(StorePath(), 0600);
     SetMode(home.dataRoot(), 0100);
+    StandInFolders standIns;
+    GiveSecondUserARuntimeFolder(standIns);
 
-    QProcess& first = Start({.asSecondUser = true});
+    const struct {
+        const char* what;
+        std::function<void(QProcessEnvironment&)> environment;
+    } secondStarts[] = {
+        {"the same environment", nullptr},
+        {"another runtime folder",
+         [&](QProcessEnvironment& environment) { environment.insert("XDG_RUNTIME_DIR", home.file("other-runtime")); }},
+        {"no runtime folder, other home, cache and temporary folders",
+         [&](QProcessEnvironment& environment) {
+             environment.remove("XDG_RUNTIME_DIR");
+             environment.insert("XDG_CACHE_HOME", home.file("cache"));
+             environment.insert("HOME", home.file("home"));
+             environment.insert("TMPDIR", home.file("tmp"));
+         }},
+    };
+    QProcess& first = Start({.asSecondUser = true, .standIns = &standIns});
     ASSERT_TRUE(WaitForMessages(1));
+    qsizetype told = 1;
+    for (const auto& start : secondStarts) {
+        SCOPED_TRACE(start.what);
+        QProcess& second = Start({.asSecondUser = true, .standIns = &standIns, .environment = start.environment});
+        ASSERT_TRUE(WaitForMessages(++told)) << "the second start said nothing";
+        EXPECT_TRUE(Stop(second));
+        EXPECT_EQ(Messages().value(told - 1), kRefusal) << "both instances run";
+    }
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
+    EXPECT_TRUE(Stop(first));
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), told) << messages.join('\n').toStdString();
+    EXPECT_NE(messages[0], kRefusal);
+}
+
+// A data root below a folder its user cannot enter cannot be examined, so no
+// lock can be had: QW starts all the same and says what is wrong with the hive
+// and the store.
+TEST_F(StartupProcess, ADataRootThatCannotBeExaminedDoesNotStopTheStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folder modes stop only a user who is not root: QW must run as a second user, which needs root";
+    GiveToSecondUser();
+    MakeFolder(home.file("closed"), 0, 0700);
+    const QString dataRoot = home.file("closed/data");
+    StandInFolders standIns;
+    GiveSecondUserARuntimeFolder(standIns);
+
+    QProcess& qw = Start({.asSecondUser = true,
+                          .standIns = &standIns,
+                          .environment = [&](QProcessEnvironment& environment) {
+                              environment.insert("QUENWICK_HOME", dataRoot);
+                          }});
+    ASSERT_TRUE(WaitForMessages(1)) << "QW said nothing: " << Bytes(home.file("qw-stderr.log")).toStdString();
+    EXPECT_TRUE(Stop(qw));
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Quenwick提示\t2\t"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(dataRoot)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("没有访问权限"))) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], kStoreFailure);
+}
+
+// Another user who may read the data root holds a flock on it: QW starts all
+// the same, and a second start of the user is still refused.
+TEST_F(StartupProcess, AnotherUsersLockOnADataRootOthersMayReadStopsNoStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "QW and the other user must be users who are not root, which needs root";
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    GiveToSecondUser();
+    SetMode(home.root(), 0755);
+    SetMode(home.dataRoot(), 0755);
+    const FlockHolder othersLock(kOtherUserId, home.dataRoot());
+    ASSERT_TRUE(othersLock.held());
+
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+    QProcess& first = Start({.asSecondUser = true});
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(autostart) || !Messages().isEmpty(); }));
+    ASSERT_EQ(Messages(), QStringList()) << "the start was refused";
     QProcess& second = Start({.asSecondUser = true});
-    ASSERT_TRUE(WaitForMessages(2)) << "the second start said nothing";
+    ASSERT_TRUE(WaitForMessages(1)) << "the second start said nothing";
     EXPECT_TRUE(Stop(second));
     EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
     EXPECT_TRUE(Stop(first));
-
-    const QStringList messages = Messages();
-    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
-    EXPECT_NE(messages[0], kRefusal);
-    EXPECT_EQ(messages[1], kRefusal) << "both instances run";
+    EXPECT_EQ(Messages(), QStringList({kRefusal}));
+    EXPECT_EQ(rawfile::modeOf(home.dataRoot()), 0755u) << "the data root was not kept as it was";
 }
 
 // A store that QW could not read at its start: QW says so, runs with an empty

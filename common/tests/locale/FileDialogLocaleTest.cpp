@@ -11,14 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -54,6 +58,16 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Qt keeps a file dialog's state, its columns' widths too, in the user's
+// settings, which here are a fresh folder's: the next dialog opens as a
+// user's first one, and the real settings stay untouched.
+void FreshSettings()
+{
+    static const QTemporaryDir folder;
+    static int count = 0;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath(QString::number(++count)));
+}
 
 // Shows the service's dialog and runs `act` on it while it is open; `act`
 // accepts it or leaves it to be cancelled. Returns the service's answer.
@@ -122,6 +136,7 @@ bool HasLatinLetters(const QString& text) { return text.contains(QRegularExpress
 
 TEST(FileDialogInCLocale, ListsTypesSizesAndDatesInChinese)
 {
+    FreshSettings();
     ASSERT_EQ(QLocale::system().name(), "C") << "runs under LANG=C.UTF-8";
     const Folder folder;
     QFile text(folder.Path(QStringLiteral("a.txt")));
@@ -158,6 +173,7 @@ TEST(FileDialogInCLocale, ListsTypesSizesAndDatesInChinese)
 
 TEST(FileDialogInCLocale, FiltersShowTheFormsLabelsAndFilterByTheirPatterns)
 {
+    FreshSettings();
     const Folder folder;
     struct Case {
         const char* dialog;
@@ -200,6 +216,97 @@ TEST(FileDialogInCLocale, FiltersShowTheFormsLabelsAndFilterByTheirPatterns)
         EXPECT_EQ(labels, c.labels);
         EXPECT_EQ(answer, folder.Path(c.typed));
     }
+}
+
+// The width the view needs to show a cell's text whole, as it sizes a column
+// to its contents.
+int NeededWidth(const QTreeView* view, const QModelIndex& cell)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    return view->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+}
+
+// At their first size, the tools' open dialogs show the size, type and date of
+// the usual files whole: a folder, texts, bitmaps, sizes from bytes to GiB;
+// the first dialog a user opens and those after it.
+TEST(FileDialogInCLocale, TheToolsOpenDialogsShowTheUsualFilesDetailsWhole)
+{
+    const Folder folder;
+    folder.Write(QStringLiteral("照片.bmp"), QByteArray("BM") + QByteArray(12340, '\0'));
+    const struct {
+        const char* name;
+        qint64 size;  // the longest figure of its unit
+    } sizes[] = {
+        {"bytes.dat", 1023},
+        {"kib.zip", (qint64{1} << 20) - 1},
+        {"mib.iso", (qint64{1} << 30) - 1},
+        {"gib.img", (qint64{1} << 40) - 1},
+    };
+    for (const auto& file : sizes) {
+        QFile sparse(folder.Path(file.name));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(file.size)) << file.name;
+    }
+    const QStringList all{"sub",       "a.txt",   "b.bmp",   "c.dat",  QStringLiteral("照片.bmp"),
+                          "bytes.dat", "kib.zip", "mib.iso", "gib.img"};
+    const struct {
+        const char* dialog;
+        QString title;
+        QString filter;
+        QStringList shown;
+    } dialogs[] = {
+        {"encryption", QStringLiteral("打开明文文件"), qw::AnyFileFilter, all},
+        {"hiding, secret file", QStringLiteral("打开秘密信息文件"), qw::AnyFileFilter, all},
+        {"hiding, carrier", QStringLiteral("打开载体图片"), qw::BitmapFilter,
+         {"sub", "b.bmp", QStringLiteral("照片.bmp")}},
+        // Opened again: Qt gives it the columns of the last one.
+        {"encryption again", QStringLiteral("打开明文文件"), qw::AnyFileFilter, all},
+    };
+    // In the host's font and in the one QW gives itself.
+    const QFont hostFont = QApplication::font();
+    QFont qwFont = hostFont;
+    qwFont.setFamilies({QStringLiteral("Noto Sans CJK SC"), hostFont.family()});
+    for (const QFont& font : {hostFont, qwFont}) {
+        QApplication::setFont(font);
+        FreshSettings();
+        for (const auto& d : dialogs) {
+            SCOPED_TRACE(std::string(d.dialog) + ", font " + font.families().join(", ").toStdString());
+            QStringList cut;
+            QStringList details;
+            WhileOpen({Kind::Open, d.title, d.filter, folder.path(), {}}, [&](QFileDialog* dialog) {
+                ASSERT_TRUE(Shows(dialog, d.shown)) << ShownEntries(dialog).keys().join(' ').toStdString();
+                const auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                const QAbstractItemModel* model = view->model();
+                for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                    const QString name = model->index(row, 0, view->rootIndex()).data().toString();
+                    for (int column = 1; column <= 3; ++column) {
+                        const QModelIndex cell = model->index(row, column, view->rootIndex());
+                        details << cell.data().toString();
+                        // Whole in its column, and its column's text within the view.
+                        const int needed = NeededWidth(view, cell);
+                        const int end = view->header()->sectionViewportPosition(column) + needed;
+                        if (needed > view->columnWidth(column) || end > view->viewport()->width())
+                            cut << QStringLiteral("%1: \"%2\" needs %3 px, has %4 px, ends at %5 of %6 px")
+                                       .arg(name, cell.data().toString())
+                                       .arg(needed)
+                                       .arg(view->columnWidth(column))
+                                       .arg(end)
+                                       .arg(view->viewport()->width());
+                    }
+                }
+            });
+            EXPECT_EQ(cut, QStringList()) << cut.join('\n').toStdString();
+            // Among them the figures of each unit and the bitmap's type.
+            const QStringList kinds =
+                d.shown == all ? QStringList{QStringLiteral("字节"), "KiB", "MiB", "GiB", "BMP"} : QStringList{"BMP"};
+            for (const QString& kind : kinds)
+                EXPECT_FALSE(details.filter(kind).isEmpty())
+                    << kind.toStdString() << " in " << details.join(" | ").toStdString();
+        }
+    }
+    QApplication::setFont(hostFont);
 }
 
 }  // namespace
