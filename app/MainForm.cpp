@@ -27,10 +27,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <utility>
 
 namespace qw {
 
@@ -44,7 +48,19 @@ constexpr int kLabelTop = 240;
 
 // An entry read from the store keeps the bytes it was stored in, so that a
 // rewrite gives back what it does not change byte for byte.
-constexpr int kStoredBytesRole = Qt::UserRole;
+class StoredEventItem final : public QListWidgetItem {
+public:
+    static constexpr int Type = QListWidgetItem::UserType;
+
+    StoredEventItem(const QString& line, QByteArray stored)
+        : QListWidgetItem(line, nullptr, Type), stored_(std::move(stored))
+    {
+    }
+    const QByteArray& Stored() const { return stored_; }
+
+private:
+    QByteArray stored_;
+};
 
 // An empty title makes the window system show the program's name instead; a
 // zero-width space shows nothing.
@@ -153,14 +169,15 @@ void MainForm::ConnectMenus()
 
 void MainForm::LoadEventStore()
 {
-    const EventStoreRead store = ReadEventStore();
+    EventStoreRead store = ReadEventStore();
     storeUnreadableAtLoad_ = !store.ok;
     if (!store.ok)
         ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
-    for (qsizetype i = 0; i < store.lines.size(); ++i) {
-        auto* item = new QListWidgetItem(store.lines[i], ui_->JobBase);
-        item->setData(kStoredBytesRole, store.bytes[i]);
-    }
+    // An item made inside the list looks itself up in the whole list as it
+    // takes its text, which made the load quadratic: each is made alone. The
+    // store's lines are handed over as the list fills, each touched once.
+    for (qsizetype i = 0; i < store.lines.size(); ++i)
+        ui_->JobBase->addItem(new StoredEventItem(std::exchange(store.lines[i], {}), std::move(store.bytes[i])));
 }
 
 // --- the planned-events list ---
@@ -178,8 +195,8 @@ QList<QByteArray> MainForm::StoredEvents() const
     QList<QByteArray> lines;
     for (int i = 0; i < ui_->JobBase->count(); ++i) {
         const QListWidgetItem* item = ui_->JobBase->item(i);
-        const QVariant stored = item->data(kStoredBytesRole);
-        lines.append(stored.isValid() ? stored.toByteArray() : ToAnsi(item->text()));
+        lines.append(item->type() == StoredEventItem::Type ? static_cast<const StoredEventItem*>(item)->Stored()
+                                                            : ToAnsi(item->text()));
     }
     return lines;
 }
@@ -199,11 +216,12 @@ bool MainForm::RemoveFirstEvent(const QString& line)
 
 int MainForm::SelectedEvent() const
 {
-    for (int i = 0; i < ui_->JobBase->count(); ++i) {
-        if (ui_->JobBase->item(i)->isSelected())
-            return i;
-    }
-    return -1;
+    // Asked one by one, items behind a removed entry each search the whole
+    // list for their own row: the selection knows its rows.
+    const QModelIndexList selected = ui_->JobBase->selectionModel()->selectedRows();
+    const auto first = std::min_element(selected.cbegin(), selected.cend(),
+                                        [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return first == selected.cend() ? -1 : first->row();
 }
 
 int MainForm::EventCount() const { return ui_->JobBase->count(); }
@@ -216,13 +234,13 @@ QString MainForm::EventAt(int index) const
 
 void MainForm::RemoveEvent(int index)
 {
-    const QListWidgetItem* item = ui_->JobBase->item(index);
-    const bool wasSelected = item && item->isSelected();
+    // The list would make the neighbour current and select it: a later delete
+    // or edit must not act on an entry the user never picked, and a walk that
+    // removes one entry after another would lay the whole list out each time.
+    QItemSelectionModel* selection = ui_->JobBase->selectionModel();
+    if (selection->currentIndex().row() == index)
+        selection->clearCurrentIndex();
     delete ui_->JobBase->takeItem(index);
-    // The list would select the neighbour; a later delete or edit must not act
-    // on an entry the user never picked.
-    if (wasSelected)
-        ui_->JobBase->clearSelection();
 }
 
 void MainForm::InsertEvent(int index, const QString& line) { ui_->JobBase->insertItem(index, line); }

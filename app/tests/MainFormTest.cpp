@@ -205,6 +205,29 @@ TEST_F(MainFormTest, TimerSweepsPassedEventsWithTheClockOfTheTick)
     EXPECT_EQ(SoundNames(), QStringList({"Message.wav", "Message.wav"}));
 }
 
+// The list hands its current entry on to the neighbour as the entry goes: a
+// sweep that moves the picked entry and those after it must not leave an
+// entry picked that the user never picked, for a delete or an edit to act on.
+TEST_F(MainFormTest, SweepPicksNoEntryTheUserDidNotPick)
+{
+    struct Row {
+        int passed;  // events of yesterday, at the head of the list
+        int picked;
+    } rows[] = {{1, 0}, {2, 0}, {3, 0}, {3, 1}};
+    const QStringList later = {"(2011-1-24 8:00)明天", "(2011-1-24 9:00)后来"};
+    for (const Row& row : rows) {
+        QStringList lines;
+        for (int i = 0; i < row.passed; ++i)
+            lines.append(QStringLiteral("(2011-1-22 9:%1)昨天").arg(i));
+        WriteStore(lines + later);
+        Module1::UnloadAll();
+        Select(row.picked);
+        Main().Timer1Tick();
+        EXPECT_EQ(Planned(), later) << row.passed << " passed, picked " << row.picked;
+        EXPECT_EQ(Main().SelectedEvent(), -1) << row.passed << " passed, picked " << row.picked;
+    }
+}
+
 TEST_F(MainFormTest, ReminderAtTheMinuteShowsTheTimeAsTypedAndTheHiddenMainWindow)
 {
     struct Row {

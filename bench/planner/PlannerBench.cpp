@@ -3,8 +3,13 @@
 //   a store of 32,767 events loads, rewrites and gets one minute scan each in
 //   under 50 ms;
 //   idle, with 1,000 events and none due, a minute of ticks (60) costs under
-//   0.2 % of one core, i.e. under 120 ms of CPU time.
-// Runs in a temporary data root; no command or sound is ever started.
+//   0.2 % of one core, i.e. under 120 ms of CPU time;
+//   the main window's load, which fills its list from the store, takes no
+//   more than 12 times as long for 327,670 events as for 32,767 (the time
+//   per event stays the same).
+// Runs in a temporary data root, without a screen; no command or sound is
+// ever started.
+#include "app/MainForm.h"
 #include "app/planner/EventStore.h"
 #include "app/planner/PlannerTimer.h"
 #include "common/MessageBoxService.h"
@@ -14,9 +19,11 @@
 #include "platform/SoundPlayer.h"
 #include "platform/TextFile.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
 
 namespace {
 
@@ -137,11 +144,40 @@ void IdleMinute(benchmark::State& state)
 }
 BENCHMARK(IdleMinute)->Unit(benchmark::kMicrosecond);
 
+// The main window's load with a store of N events, from its creation to a
+// list that holds them all; the window is not shown.
+void MainWindowFill(benchmark::State& state)
+{
+    const int events = static_cast<int>(state.range(0));
+    // What one load frees stays with the process for the next, at both sizes
+    // alike: otherwise the allocator hands the larger list's memory back after
+    // each load, and the larger figure would time the system's page faults.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    if (!qw::RewriteEventStoreBytes(StoredForm(NotDueEvents(events))))
+        state.SkipWithError("cannot write the store");
+    for (auto _ : state) {
+        auto form = std::make_unique<qw::MainForm>();
+        state.PauseTiming();
+        if (form->EventCount() != events)
+            state.SkipWithError("the list does not hold the store");
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per event"] = benchmark::Counter(static_cast<double>(events),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+    state.SetLabel(events == kFullStore ? "reference for the larger store"
+                                        : "goal <= 12 x the 32,767 figure (per event <= 1.2 x)");
+}
+BENCHMARK(MainWindowFill)->Arg(kFullStore)->Arg(10 * kFullStore)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("QUENWICK_HOME", home.path().toLocal8Bit());
     qw::RecordingCommandRunner commands;
