@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace qw {
 
@@ -241,6 +242,39 @@ void MainForm::RemoveEvent(int index)
     if (selection->currentIndex().row() == index)
         selection->clearCurrentIndex();
     delete ui_->JobBase->takeItem(index);
+}
+
+// Taken one by one from all over the list, each removal would move the list's
+// tail: every entry from the first removed one on is taken off the end, where
+// nothing moves, and the kept ones go back in their order.
+void MainForm::RemoveEvents(const QList<int>& rows)
+{
+    if (rows.size() < 2) {
+        PlannerHost::RemoveEvents(rows);
+        return;
+    }
+    QListWidget* list = ui_->JobBase;
+    QListWidgetItem* current = list->currentItem();
+    const bool currentSelected = current && current->isSelected();
+    list->selectionModel()->clearCurrentIndex();
+    std::vector<QListWidgetItem*> kept;
+    qsizetype next = rows.size() - 1;
+    for (int row = list->count() - 1; row >= rows.first(); --row) {
+        QListWidgetItem* item = list->takeItem(row);
+        if (next >= 0 && rows[next] == row) {
+            if (item == current)
+                current = nullptr;
+            delete item;
+            --next;
+        } else {
+            kept.push_back(item);
+        }
+    }
+    for (auto item = kept.crbegin(); item != kept.crend(); ++item)
+        list->addItem(*item);
+    if (current)
+        list->setCurrentItem(current, currentSelected ? QItemSelectionModel::ClearAndSelect
+                                                      : QItemSelectionModel::NoUpdate);
 }
 
 void MainForm::InsertEvent(int index, const QString& line) { ui_->JobBase->insertItem(index, line); }

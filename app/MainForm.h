@@ -48,6 +48,7 @@ public:
     int EventCount() const override;
     QString EventAt(int index) const override;
     void RemoveEvent(int index) override;
+    void RemoveEvents(const QList<int>& rows) override;
     void InsertEvent(int index, const QString& line) override;
     void AddDueEvent(const QString& line) override;
     bool PreCloseSave() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -14,6 +15,13 @@ public:
     virtual int EventCount() const = 0;                 // entries in the planned-events list
     virtual QString EventAt(int index) const = 0;
     virtual void RemoveEvent(int index) = 0;            // from the planned-events list
+    // Removes the entries at `rows` (ascending) at once; a host whose list
+    // moves its tail at each removal takes them in one pass.
+    virtual void RemoveEvents(const QList<int>& rows)
+    {
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+            RemoveEvent(*row);
+    }
     // Puts a line back at `index` (0..EventCount()) after a power action whose
     // save failed, so the list stays as it was.
     virtual void InsertEvent(int index, const QString& line) = 0;

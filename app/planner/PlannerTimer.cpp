@@ -82,26 +82,32 @@ bool PlannerTimer::Sweep(const QDateTime& now)
     const QDate today = now.date();
     const int clockHour = now.time().hour();
     const int clockMinute = now.time().minute();
-    bool moved = false;
-    int index = 0;
-    while (index < host_.EventCount()) {
-        const QString line = host_.EventAt(index);
+    // The passed events leave the list together, in one pass over it however
+    // many there are, and reach the due-events list in their order.
+    QList<int> rows;
+    QStringList lines;
+    for (int index = 0; index < host_.EventCount(); ++index) {
+        QString line = host_.EventAt(index);
         const auto fields = SplitPlannedEventLine(line);
         // Today's shut-down stays for the catch-up of the minute scan.
         const bool passed =
             fields && (fields->date < today ||
                        (fields->date == today && fields->eventText != kShutDownText &&
                         TimeHasPassed(fields->hour, fields->minute, clockHour, clockMinute)));
-        if (!passed) {
-            ++index;
-            continue;
+        if (passed) {
+            rows.append(index);
+            lines.append(std::move(line));
         }
-        RemoveEvent(index);
+    }
+    if (rows.isEmpty())
+        return false;
+    host_.RemoveEvents(rows);
+    ++changes_;
+    for (const QString& line : lines) {
         host_.AddDueEvent(line);
         PlaySound(QStringLiteral("Message.wav"));
-        moved = true;
     }
-    return moved;
+    return true;
 }
 
 void PlannerTimer::ScanMinute(const QDateTime& now)

@@ -213,7 +213,8 @@ TEST_F(MainFormTest, SweepPicksNoEntryTheUserDidNotPick)
     struct Row {
         int passed;  // events of yesterday, at the head of the list
         int picked;
-    } rows[] = {{1, 0}, {2, 0}, {3, 0}, {3, 1}};
+        int pickedAfter = -1;  // a kept pick stays picked where it moved to
+    } rows[] = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {1, 2, 1}, {3, 4, 1}};
     const QStringList later = {"(2011-1-24 8:00)明天", "(2011-1-24 9:00)后来"};
     for (const Row& row : rows) {
         QStringList lines;
@@ -224,7 +225,7 @@ TEST_F(MainFormTest, SweepPicksNoEntryTheUserDidNotPick)
         Select(row.picked);
         Main().Timer1Tick();
         EXPECT_EQ(Planned(), later) << row.passed << " passed, picked " << row.picked;
-        EXPECT_EQ(Main().SelectedEvent(), -1) << row.passed << " passed, picked " << row.picked;
+        EXPECT_EQ(Main().SelectedEvent(), row.pickedAfter) << row.passed << " passed, picked " << row.picked;
     }
 }
 

@@ -4,7 +4,8 @@
 //   under 50 ms;
 //   idle, with 1,000 events and none due, a minute of ticks (60) costs under
 //   0.2 % of one core, i.e. under 120 ms of CPU time;
-//   the main window's load, which fills its list from the store, takes no
+//   the main window's load, which fills its list from the store, and its
+//   first tick, whose sweep moves every other event out of it, each take no
 //   more than 12 times as long for 327,670 events as for 32,767 (the time
 //   per event stays the same).
 // Runs in a temporary data root, without a screen; no command or sound is
@@ -171,6 +172,37 @@ void MainWindowFill(benchmark::State& state)
                                         : "goal <= 12 x the 32,767 figure (per event <= 1.2 x)");
 }
 BENCHMARK(MainWindowFill)->Arg(kFullStore)->Arg(10 * kFullStore)->Unit(benchmark::kMillisecond);
+
+// The first tick of a main window whose store holds N events, every other
+// one of an earlier day: the start-up sweep moves half the list, from all
+// over it, to the due-events list.
+void MainWindowSweep(benchmark::State& state)
+{
+    const int events = static_cast<int>(state.range(0));
+    QStringList lines = NotDueEvents(events);
+    for (int i = 0; i < events; i += 2)
+        lines[i] = qw::BuildPlannedEventLine(kToday.addDays(-1), QStringLiteral("8"), QStringLiteral("0"),
+                                             QStringLiteral("昨天的第%1件事").arg(i));
+    if (!qw::RewriteEventStoreBytes(StoredForm(lines)))
+        state.SkipWithError("cannot write the store");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<qw::MainForm>();
+        state.ResumeTiming();
+        form->Planner().Tick(QDateTime(kToday, QTime(0, 0, 30)));
+        state.PauseTiming();
+        if (form->EventCount() != events / 2)
+            state.SkipWithError("the sweep did not move the earlier days' events");
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per event"] = benchmark::Counter(static_cast<double>(events),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+    state.SetLabel(events == kFullStore ? "reference for the larger store"
+                                        : "goal <= 12 x the 32,767 figure (per event <= 1.2 x)");
+}
+BENCHMARK(MainWindowSweep)->Arg(kFullStore)->Arg(10 * kFullStore)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
