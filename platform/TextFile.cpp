@@ -101,14 +101,18 @@ QString DecodeCrLfText(QByteArrayView data)
     return text;
 }
 
-StoreLines ReadStoreLines(const QString& path, qint64 memoryPerByte)
+StoreLines ReadStoreLines(const QString& path, qint64 memoryPerByte, qint64 memoryPerLine)
 {
     const FileBytes file = ReadFileBytesWithinMemory(path, memoryPerByte);
     if (file.status != ReadStatus::Ok)
         return {file.status, {}, {}};
     return UnlessMemoryRunsOut(
-        [&file] {
+        [&] {
             StoreLines result{ReadStatus::Ok, {}, SplitCrLfLines(file.bytes)};
+            // Short lines cost more than their bytes: each becomes objects of its own.
+            if (memoryPerLine > 0 &&
+                !MemoryHolds(file.bytes.size() * memoryPerByte + result.bytes.size() * memoryPerLine, 1))
+                return StoreLines{ReadStatus::Failed, {}, {}};
             const QString text = DecodeCrLfText(file.bytes);
             result.lines.reserve(result.bytes.size());
             ForEachCrLfLine(QStringView(text), [&](QStringView line) { result.lines.append(line.toString()); });

@@ -93,8 +93,9 @@ FileBytes ReadFileBytesWithinMemory(const QString& path, qint64 memoryPerByte);
 FileBytes ReadOwnFileBytes(const QString& path);
 RawLines ReadRawLines(const QString& path);
 // Failed too when memory cannot hold `memoryPerByte` bytes for each byte of
-// the store (0 checks nothing beforehand), or runs out while its lines are made.
-StoreLines ReadStoreLines(const QString& path, qint64 memoryPerByte = 0);
+// the store and `memoryPerLine` for each of its lines (0 checks nothing
+// beforehand), or runs out while its lines are made.
+StoreLines ReadStoreLines(const QString& path, qint64 memoryPerByte = 0, qint64 memoryPerLine = 0);
 
 // Every line encoded in the ANSI code page and followed by CR LF.
 QByteArray JoinCrLfLines(const QStringList& lines);

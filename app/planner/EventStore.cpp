@@ -12,15 +12,16 @@ namespace qw {
 namespace {
 
 // A store read into the list takes up to about 22 times its size at its peak
-// (the bytes, each line as stored and decoded, the list's entries); the
-// shortest lines cost the most. A store that memory cannot hold cannot be
-// read, like one the user may not read; reading it anyway would end the
-// program.
+// (the bytes, each line as stored and decoded, the list's entries), and about
+// 400 bytes more for each line, whatever its length (the objects that hold
+// it). A store that memory cannot hold cannot be read, like one the user may
+// not read; reading it anyway would end the program.
 constexpr qint64 kMemoryPerStoredByte = 24;
+constexpr qint64 kMemoryPerStoredLine = 512;
 
 EventStoreRead readLines(bool keepEmpty)
 {
-    StoreLines file = ReadStoreLines(EventStorePath(), kMemoryPerStoredByte);
+    StoreLines file = ReadStoreLines(EventStorePath(), kMemoryPerStoredByte, kMemoryPerStoredLine);
     EventStoreRead result;
     result.ok = file.status != ReadStatus::Failed;
     if (file.status != ReadStatus::Ok)

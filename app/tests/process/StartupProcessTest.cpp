@@ -584,7 +584,7 @@ TEST_F(StartupProcess, AnotherUsersLockOnADataRootOthersMayReadStopsNoStart)
 
 // A store that QW could not read at its start: QW says so, runs with an empty
 // list and, at SIGTERM, leaves the store as it found it.
-enum class Unread { ModeWriteOnly, LargerThanMemory };
+enum class Unread { ModeWriteOnly, LargerThanMemory, TooManyLinesForMemory };
 
 class UnreadStore : public StartupProcess, public ::testing::WithParamInterface<Unread> {};
 
@@ -596,6 +596,7 @@ TEST_P(UnreadStore, IsToldAndKeptByteForByte)
     Launch launch;
     // What the file holds: the events, then for the large store a hole.
     qint64 size = events.size();
+    QByteArray written = events;
     if (GetParam() == Unread::ModeWriteOnly) {
         if (::geteuid() != 0)
             GTEST_SKIP() << "mode 0200 stops only a user who is not root: QW must run as a second user, "
@@ -603,11 +604,16 @@ TEST_P(UnreadStore, IsToldAndKeptByteForByte)
         GiveToSecondUser();
         SetMode(StorePath(), 0200);
         launch.asSecondUser = true;
-    } else {
+    } else if (GetParam() == Unread::LargerThanMemory) {
         // QW itself needs about a quarter of this address space.
         launch.addressSpace = rlim_t{1} << 30;
         size = static_cast<qint64>(launch.addressSpace) + (1 << 20);
         ASSERT_EQ(::truncate(QFile::encodeName(StorePath()).constData(), size), 0) << std::strerror(errno);
+    } else {
+        // 10 MB of short lines: each line costs the list far more than its bytes.
+        launch.addressSpace = rlim_t{1} << 30;
+        written += QByteArray("ab\r\n").repeated(2'600'000);
+        ASSERT_TRUE(Write(StorePath(), written));
     }
 
     QProcess& qw = Start(launch);
@@ -615,14 +621,26 @@ TEST_P(UnreadStore, IsToldAndKeptByteForByte)
     EXPECT_TRUE(Stop(qw)) << "SIGTERM did not end QW cleanly";
     EXPECT_EQ(Messages(), QStringList({kStoreFailure}));
     SetMode(StorePath(), 0600);
-    EXPECT_TRUE(HoldsHeadThenZeros(StorePath(), events, size)) << "the store was rewritten: "
-                                                                << Bytes(StorePath(), 200).toStdString();
+    if (GetParam() == Unread::TooManyLinesForMemory)
+        EXPECT_TRUE(Bytes(StorePath()) == written) << "the store was rewritten";
+    else
+        EXPECT_TRUE(HoldsHeadThenZeros(StorePath(), events, size)) << "the store was rewritten: "
+                                                                    << Bytes(StorePath(), 200).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(StartupProcess, UnreadStore,
-                         ::testing::Values(Unread::ModeWriteOnly, Unread::LargerThanMemory),
+                         ::testing::Values(Unread::ModeWriteOnly, Unread::LargerThanMemory,
+                                           Unread::TooManyLinesForMemory),
                          [](const ::testing::TestParamInfo<Unread>& info) -> std::string {
-                             return info.param == Unread::ModeWriteOnly ? "ModeWriteOnly" : "LargerThanMemory";
+                             switch (info.param) {
+                             case Unread::ModeWriteOnly:
+                                 return "ModeWriteOnly";
+                             case Unread::LargerThanMemory:
+                                 return "LargerThanMemory";
+                             case Unread::TooManyLinesForMemory:
+                                 break;
+                             }
+                             return "TooManyLinesForMemory";
                          });
 
 }  // namespace
