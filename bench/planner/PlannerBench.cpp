@@ -145,16 +145,32 @@ void IdleMinute(benchmark::State& state)
 }
 BENCHMARK(IdleMinute)->Unit(benchmark::kMicrosecond);
 
+// What one main window frees stays with the process for the next, at both
+// sizes alike: otherwise the allocator hands the larger list's memory back
+// after each, and the larger figure would time the system's page faults.
+void KeepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+// The time per event beside the figure, and the goal that the larger store
+// takes no more than 12 times as long as the smaller.
+void ReportLinearGoal(benchmark::State& state, int events)
+{
+    state.counters["per event"] = benchmark::Counter(static_cast<double>(events),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+    state.SetLabel(events == kFullStore ? "reference for the larger store"
+                                        : "goal <= 12 x the 32,767 figure (per event <= 1.2 x)");
+}
+
 // The main window's load with a store of N events, from its creation to a
 // list that holds them all; the window is not shown.
 void MainWindowFill(benchmark::State& state)
 {
     const int events = static_cast<int>(state.range(0));
-    // What one load frees stays with the process for the next, at both sizes
-    // alike: otherwise the allocator hands the larger list's memory back after
-    // each load, and the larger figure would time the system's page faults.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    KeepFreedMemory();
     if (!qw::RewriteEventStoreBytes(StoredForm(NotDueEvents(events))))
         state.SkipWithError("cannot write the store");
     for (auto _ : state) {
@@ -165,11 +181,7 @@ void MainWindowFill(benchmark::State& state)
         form.reset();
         state.ResumeTiming();
     }
-    state.counters["per event"] = benchmark::Counter(static_cast<double>(events),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
-    state.SetLabel(events == kFullStore ? "reference for the larger store"
-                                        : "goal <= 12 x the 32,767 figure (per event <= 1.2 x)");
+    ReportLinearGoal(state, events);
 }
 BENCHMARK(MainWindowFill)->Arg(kFullStore)->Arg(10 * kFullStore)->Unit(benchmark::kMillisecond);
 
@@ -179,6 +191,7 @@ BENCHMARK(MainWindowFill)->Arg(kFullStore)->Arg(10 * kFullStore)->Unit(benchmark
 void MainWindowSweep(benchmark::State& state)
 {
     const int events = static_cast<int>(state.range(0));
+    KeepFreedMemory();
     QStringList lines = NotDueEvents(events);
     for (int i = 0; i < events; i += 2)
         lines[i] = qw::BuildPlannedEventLine(kToday.addDays(-1), QStringLiteral("8"), QStringLiteral("0"),
@@ -196,11 +209,7 @@ void MainWindowSweep(benchmark::State& state)
         form.reset();
         state.ResumeTiming();
     }
-    state.counters["per event"] = benchmark::Counter(static_cast<double>(events),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
-    state.SetLabel(events == kFullStore ? "reference for the larger store"
-                                        : "goal <= 12 x the 32,767 figure (per event <= 1.2 x)");
+    ReportLinearGoal(state, events);
 }
 BENCHMARK(MainWindowSweep)->Arg(kFullStore)->Arg(10 * kFullStore)->Unit(benchmark::kMillisecond);
 
