@@ -118,7 +118,7 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<
     }
     if (Module1::StartupDesEngine)
         Module1::StartupDesEngine->Data_Initializing();
-    planner_.Reset();
+    planner_.Reset(Module1::Now());
     LoadEventStore();
 
     trayIcon_ = new QSystemTrayIcon(windowIcon(), this);

@@ -39,11 +39,12 @@ QString ReminderText(const PlannedEventFields& fields)
 
 PlannerTimer::PlannerTimer(PlannerHost& host) : host_(host) {}
 
-void PlannerTimer::Reset()
+void PlannerTimer::Reset(const QDateTime& loadTime)
 {
     sweepDone_ = false;
     lastTick_.reset();
-    scannedMinute_.reset();
+    // Its events stay, and a missed shut-down waits for the next full minute.
+    scannedMinute_ = MinuteOf(loadTime);
 }
 
 void PlannerTimer::Stop() { stopped_ = true; }
@@ -53,13 +54,7 @@ void PlannerTimer::Tick(const QDateTime& now)
     if (stopped_)
         return;
     const qint64 minute = MinuteOf(now);
-    if (!lastTick_) {
-        // The run's first minute began without it: only a tick at its second
-        // 00 scans it. Its events stay, and a missed shut-down waits for the
-        // next full minute.
-        if (now.time().second() != 0)
-            scannedMinute_ = minute;
-    } else if (std::abs(lastTick_->msecsTo(now)) > 60'000 || minute - MinuteOf(*lastTick_) > 1) {
+    if (lastTick_ && (std::abs(lastTick_->msecsTo(now)) > 60'000 || minute - MinuteOf(*lastTick_) > 1)) {
         // Suspend and resume, or a clock set by hand: minutes may have passed
         // unseen, so passed events are swept again.
         sweepDone_ = false;

@@ -26,12 +26,12 @@ class PlannerTimer {
 public:
     explicit PlannerTimer(PlannerHost& host);
 
-    // The main window's load: the sweep starts over and no minute is scanned yet.
-    void Reset();
+    // The main window's load at `loadTime`: the sweep starts over, and the
+    // minute of the load, which began without the run, is never scanned.
+    void Reset(const QDateTime& loadTime);
     // One tick of the one-second timer. The sweep runs until a pass moves
-    // nothing, and again after the clock jumped by more than a minute; each
-    // clock minute is scanned once, on the first tick that sees it, but for
-    // the minute the run starts in, which has begun without it.
+    // nothing, and again after the clock jumped by more than a minute; every
+    // other clock minute is scanned once, on the first tick that sees it.
     void Tick(const QDateTime& now);
     // QW is ending: no tick acts any more and no further box opens.
     void Stop();

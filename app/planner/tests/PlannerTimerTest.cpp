@@ -87,6 +87,7 @@ TEST_F(PlannerTimerTest, StartupSweepMovesPassedEventsAndCatchesUpTodaysShutDown
         "没有日期的一行",
         "(2011-1-24 0:00)明天的事",
     };
+    timer.Reset(At(8, 5, 29));  // the load
     timer.Tick(At(8, 5, 30));
 
     EXPECT_EQ(host.finshjob, QStringList({"(2011-1-22 23:59)昨天的事", "(2011-1-23 7:59)已过的事",
@@ -125,7 +126,7 @@ TEST_F(PlannerTimerTest, SweepWaitsForTheFirstEntry)
     host.jobBase.append("(2011-1-23 9:00)以后");
     timer.Tick(At(8, 0, 3));
     EXPECT_TRUE(timer.SweepDone());
-    timer.Reset();
+    timer.Reset(At(8, 0, 4));
     EXPECT_FALSE(timer.SweepDone());
 }
 
@@ -262,20 +263,22 @@ TEST_F(PlannerTimerTest, CatchUpCarriesOutAMissedShutDownAndTheWalkGoesOn)
     EXPECT_EQ(host.finshjob, QStringList({"(2011-1-23 8:06)提醒"}));
 }
 
-TEST_F(PlannerTimerTest, EveryMinuteIsScannedOnTheFirstTickThatSeesItButTheOneTheRunStartedIn)
+TEST_F(PlannerTimerTest, EveryMinuteIsScannedOnTheFirstTickThatSeesItButTheOneOfTheLoad)
 {
     struct Case {
         const char* name;
         QStringList list;
+        QDateTime load;
         QList<QDateTime> ticks;
         bool reminded;
     };
     const Case cases[] = {
-        {"tick missed second 00", {"(2011-1-23 8:05)甲"}, {At(8, 4, 58), At(8, 5, 1), At(8, 5, 2)}, true},
-        {"first tick at second 00", {"(2011-1-23 8:05)甲"}, {At(8, 5, 0), At(8, 5, 1)}, true},
-        {"started within the minute", {"(2011-1-23 8:05)甲"}, {At(8, 5, 30), At(8, 5, 31), At(8, 6, 0)}, false},
+        {"tick missed second 00", {"(2011-1-23 8:05)甲"}, At(8, 4, 57), {At(8, 4, 58), At(8, 5, 1), At(8, 5, 2)}, true},
+        {"loaded in the minute before", {"(2011-1-23 8:05)甲"}, At(8, 4, 59), {At(8, 5, 1)}, true},
+        {"loaded within the minute", {"(2011-1-23 8:05)甲"}, At(8, 5, 0), {At(8, 5, 1), At(8, 5, 2), At(8, 6, 0)}, false},
         {"sweep moved an entry on that tick",
          {"(2011-1-22 8:05)昨天", "(2011-1-23 8:05)甲"},
+         At(8, 4, 58),
          {At(8, 4, 59), At(8, 5, 0)},
          true},
     };
@@ -285,6 +288,7 @@ TEST_F(PlannerTimerTest, EveryMinuteIsScannedOnTheFirstTickThatSeesItButTheOneTh
         FakePlannerHost caseHost;
         PlannerTimer caseTimer(caseHost);
         caseHost.jobBase = c.list;
+        caseTimer.Reset(c.load);
         for (const QDateTime& tick : c.ticks)
             caseTimer.Tick(tick);
         EXPECT_EQ(BoxTexts(), c.reminded ? QStringList({Reminder("2011-1-23 8:05", "甲")}) : QStringList());
