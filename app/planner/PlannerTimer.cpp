@@ -54,11 +54,10 @@ void PlannerTimer::Tick(const QDateTime& now)
     if (stopped_)
         return;
     const qint64 minute = MinuteOf(now);
-    if (lastTick_ && (std::abs(lastTick_->msecsTo(now)) > 60'000 || minute - MinuteOf(*lastTick_) > 1)) {
-        // Suspend and resume, or a clock set by hand: minutes may have passed
-        // unseen, so passed events are swept again.
+    // Suspend and resume, or a clock set by hand: minutes may have passed
+    // unseen, so passed events are swept again.
+    if (lastTick_ && (std::abs(lastTick_->msecsTo(now)) > 60'000 || minute - MinuteOf(*lastTick_) > 1))
         sweepDone_ = false;
-    }
     lastTick_ = now;
 
     if (!sweepDone_ && host_.EventCount() > 0 && !Sweep(now))
