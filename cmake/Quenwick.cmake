@@ -95,3 +95,16 @@ function(qw_finish_program_folder)
   add_custom_target(program_folder)
   add_dependencies(program_folder QW QWRMove qwregsvr ${libraries})
 endfunction()
+
+# Links in the installed command folder to the commands of the installed
+# program folder, relative so that they hold below any prefix and DESTDIR.
+# The program resolves the link to find its program folder.
+function(qw_install_command_links)
+  file(RELATIVE_PATH up /${QW_INSTALL_COMMAND_DIR} /${QW_INSTALL_DIR})
+  set(links ${CMAKE_BINARY_DIR}/command-links)
+  file(MAKE_DIRECTORY ${links})
+  foreach(command ${ARGN})
+    file(CREATE_LINK ${up}/${command} ${links}/${command} SYMBOLIC)
+    install(FILES ${links}/${command} DESTINATION ${QW_INSTALL_COMMAND_DIR})
+  endforeach()
+endfunction()

@@ -1,5 +1,7 @@
 # Removes what `cmake --install` laid out, by the list it kept in the build
-# folder, and the program folder when nothing else is left in it.
+# folder, and the program folder (QW_INSTALL_DIR below the prefix) with its
+# subfolders when nothing else is left in them. The folder of the command
+# links (the prefix's bin) is shared with other programs and stays.
 set(manifest "${QW_MANIFEST}")
 if(NOT EXISTS "${manifest}")
   message(FATAL_ERROR "Nothing to remove: ${manifest} is missing (run `cmake --install` from this build folder first).")
@@ -12,7 +14,10 @@ foreach(file IN LISTS installed)
     file(REMOVE "${file}")
   endif()
   get_filename_component(folder "${file}" DIRECTORY)
-  list(APPEND folders "${folder}")
+  string(FIND "${folder}/" "/${QW_INSTALL_DIR}/" inProgramFolder)
+  if(inProgramFolder GREATER_EQUAL 0)
+    list(APPEND folders "${folder}")
+  endif()
 endforeach()
 # Deepest folders first, so that wav/ goes before the program folder.
 list(REMOVE_DUPLICATES folders)

@@ -17,7 +17,7 @@ bool CodePageIsUsable(QString* error)
     if (QStringEncoder(name.constData()).isValid() && QStringDecoder(name.constData()).isValid())
         return true;
     if (error)
-        *error = QStringLiteral("QUENWICK_CODEPAGE names an unknown code page: %1").arg(QString::fromLatin1(name));
+        *error = QStringLiteral("QUENWICK_CODEPAGE 指定了未知的代码页：%1").arg(QString::fromLocal8Bit(name));
     return false;
 }
 

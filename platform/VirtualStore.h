@@ -31,7 +31,7 @@ inline std::string DataRootFromEnvironment()
 // Where a user keeps the files that a program keeps in its own folder when
 // the user may not write there, as the original platform's file
 // virtualization redirects them: "VirtualStore" in the data root followed by
-// the program folder's absolute path ("<data root>/VirtualStore/usr/local/bin").
+// the program folder's absolute path ("<data root>/VirtualStore/usr/local/lib/quenwick").
 inline std::string VirtualStoreOf(std::string_view dataRoot, std::string_view programFolder)
 {
     std::string store(dataRoot);

@@ -21,8 +21,11 @@ qw_install_packages() {
     exit 1
   fi
   echo "Installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  # Another installation (unattended upgrades, say) may hold the package
+  # manager's lock: wait for it, up to ten minutes, instead of failing.
+  local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+  apt-get "${wait_for_lock[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get "${wait_for_lock[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
 # qw_build <build dir> [target]: the whole build, or only the target given.

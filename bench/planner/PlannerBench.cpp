@@ -7,7 +7,7 @@
 //   the main window's load, which fills its list from the store, and its
 //   first tick, whose sweep moves every other event out of it, each take no
 //   more than 12 times as long for 327,670 events as for 32,767 (the time
-//   per event stays the same).
+//   per event stays the same); the ratio is printed under the larger figure.
 // Runs in a temporary data root, without a screen; no command or sound is
 // ever started.
 #include "app/MainForm.h"
@@ -21,10 +21,15 @@
 #include "platform/TextFile.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <malloc.h>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +160,9 @@ void KeepFreedMemory()
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
+constexpr int kLargeStore = 10 * kFullStore;
+constexpr double kLinearGoal = 12;
+
 // The time per event beside the figure, and the goal that the larger store
 // takes no more than 12 times as long as the smaller.
 void ReportLinearGoal(benchmark::State& state, int events)
@@ -184,7 +192,7 @@ void MainWindowFill(benchmark::State& state)
     }
     ReportLinearGoal(state, events);
 }
-BENCHMARK(MainWindowFill)->Arg(kFullStore)->Arg(10 * kFullStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(MainWindowFill)->Arg(kFullStore)->Arg(kLargeStore)->Unit(benchmark::kMillisecond);
 
 // The first tick of a main window whose store holds N events, every other
 // one of an earlier day: the start-up sweep moves half the list, from all
@@ -212,13 +220,83 @@ void MainWindowSweep(benchmark::State& state)
     }
     ReportLinearGoal(state, events);
 }
-BENCHMARK(MainWindowSweep)->Arg(kFullStore)->Arg(10 * kFullStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(MainWindowSweep)->Arg(kFullStore)->Arg(kLargeStore)->Unit(benchmark::kMillisecond);
+
+// The library's own display, and in its console table, under the larger
+// store's figure of a benchmark run at both sizes, its ratio to the smaller
+// store's, which the goal bounds.
+class LinearGoalReporter final : public benchmark::BenchmarkReporter {
+public:
+    // After benchmark::Initialize, which reads the display's options.
+    LinearGoalReporter()
+        : display_(*benchmark::CreateDefaultDisplayReporter()),
+          console_(dynamic_cast<benchmark::ConsoleReporter*>(&display_) != nullptr)
+    {
+    }
+
+    bool ReportContext(const Context& context) override { return display_.ReportContext(context); }
+    void Finalize() override { display_.Finalize(); }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        display_.ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!console_ || run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_name.args == std::to_string(kFullStore))
+                smaller_.insert_or_assign(name, run);
+            else if (const auto smaller = smaller_.find(name);
+                     smaller != smaller_.end() && run.run_name.args == std::to_string(kLargeStore))
+                PrintRatio(name, smaller->second, run);
+        }
+    }
+
+private:
+    void PrintRatio(const std::string& name, const Run& smaller, const Run& larger)
+    {
+        // Both figures in one unit, whatever unit each was printed in.
+        const auto seconds = [](const Run& run, double adjusted) {
+            return adjusted / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        };
+        const double time = seconds(larger, larger.GetAdjustedRealTime()) /
+                            seconds(smaller, smaller.GetAdjustedRealTime());
+        const double cpu = seconds(larger, larger.GetAdjustedCPUTime()) /
+                           seconds(smaller, smaller.GetAdjustedCPUTime());
+        char line[160];
+        std::snprintf(line, sizeof line, "%s: 327,670 events take %.2f x the time of 32,767 (CPU %.2f x); goal <= %g x %s\n",
+                      name.c_str(), time, cpu, kLinearGoal, time <= kLinearGoal ? "(met)" : "(MISSED)");
+        display_.GetOutputStream() << line << std::flush;
+    }
+
+    BenchmarkReporter& display_;  // the library's, which keeps it
+    const bool console_;
+    std::map<std::string, Run> smaller_;
+};
+
+// Qt's tray icon, where the platform offers no tray of its own, watches for
+// an X11 tray through a signal that only the X11 platform has; the offscreen
+// platform the main windows are made on has none, and each window's icon
+// would say so. Only that notice is dropped; every other message goes on.
+QtMessageHandler otherMessages = nullptr;
+void WithoutOffscreenTrayNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.endsWith(QLatin1String("No such signal QPlatformNativeInterface::systemTrayWindowChanged(QScreen*)")))
+        return;
+    otherMessages(type, context, message);
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    otherMessages = qInstallMessageHandler(WithoutOffscreenTrayNotice);
+    // A runtime folder of its own too, where the session gives none (a run as
+    // root, say), so that Qt need not warn that it made one up.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("QUENWICK_HOME", home.path().toLocal8Bit());
@@ -230,7 +308,8 @@ int main(int argc, char** argv)
     qw::SetMessageBoxService(&boxes);
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    LinearGoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return commands.started.isEmpty() ? 0 : 1;
 }

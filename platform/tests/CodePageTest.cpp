@@ -49,12 +49,25 @@ TEST(CodePage, LoneSurrogatesBecomeQuestionMarks)
     }
 }
 
-TEST(CodePage, UnknownNameIsReported)
+// In Chinese like every text the program shows; only the variable's name and
+// its value (as the user wrote it, spaces around it aside) stand in it as they are.
+TEST(CodePage, UnknownNameIsReportedInChinese)
 {
-    CodePageEnv env("no-such-page");
-    QString error;
-    EXPECT_FALSE(qw::CodePageIsUsable(&error));
-    EXPECT_TRUE(error.contains("no-such-page"));
+    const struct {
+        const char* value;
+        QString error;
+    } cases[] = {
+        {"nonsense", QStringLiteral("QUENWICK_CODEPAGE 指定了未知的代码页：nonsense")},
+        {" no-such-page\t", QStringLiteral("QUENWICK_CODEPAGE 指定了未知的代码页：no-such-page")},
+        {"简体中文", QStringLiteral("QUENWICK_CODEPAGE 指定了未知的代码页：简体中文")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        CodePageEnv env(c.value);
+        QString error;
+        EXPECT_FALSE(qw::CodePageIsUsable(&error));
+        EXPECT_EQ(error.toStdString(), c.error.toStdString());
+    }
 }
 
 TEST(CodePage, InvalidBytesDecodeWithoutFailing)
