@@ -153,7 +153,7 @@ void AddForm::ComAddClick()
     const EventStoreRead store = ReadEventStoreAllLines();
     if (!store.ok) {
         // Without the old lines neither the duplicate test nor the rewrite can be done.
-        ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
+        ShowMessage(this, EventStoreFailureText, NoticeTitle, MsgIcon::Critical);
         return;
     }
     if (EventStoreTextContains(store.lines, line)) {
@@ -163,7 +163,7 @@ void AddForm::ComAddClick()
     }
     mainForm_.AppendEvent(line);
     if (!RewriteEventStoreAfterAdd(store, line)) {
-        ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
+        ShowMessage(this, EventStoreFailureText, NoticeTitle, MsgIcon::Critical);
         return;
     }
     ShowMessage(this, QStringLiteral("您的事件已经成功保存！"), NoticeTitle, MsgIcon::Information);

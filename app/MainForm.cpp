@@ -99,10 +99,9 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<
     timer1_ = NamedTimer(this, "Timer1", 1000);
     timer2_ = NamedTimer(this, "Timer2", 180);
     NamedTimer(this, "WaitTimer", 1);  // the contacts listing's hand-off, found by name
-    // Queued: Qt fires no timer again while its own timeout is being handled,
-    // and a reminder's box keeps its tick waiting. A tick run from the event
-    // queue leaves the timer free, so the ticks that follow come inside the box.
-    connect(timer1_, &QTimer::timeout, this, &MainForm::Timer1Tick, Qt::QueuedConnection);
+    // A tick never waits in a box (the planner's boxes open without a loop of
+    // their own), so the next tick always comes on time.
+    connect(timer1_, &QTimer::timeout, this, &MainForm::Timer1Tick);
     connect(timer2_, &QTimer::timeout, this, &MainForm::Timer2Tick);
 
     ui_->JobBase->viewport()->installEventFilter(this);
@@ -119,7 +118,7 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<
     }
     if (Module1::StartupDesEngine)
         Module1::StartupDesEngine->Data_Initializing();
-    planner_.Reset();
+    planner_.Reset(Module1::Now());
     LoadEventStore();
 
     trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
@@ -173,7 +172,7 @@ void MainForm::LoadEventStore()
     EventStoreRead store = ReadEventStore();
     storeUnreadableAtLoad_ = !store.ok;
     if (!store.ok)
-        ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
+        ShowMessage(this, EventStoreFailureText, NoticeTitle, MsgIcon::Critical);
     // An item made inside the list looks itself up in the whole list as it
     // takes its text, which made the load quadratic: each is made alone. The
     // store's lines are handed over as the list fills, each touched once.
@@ -194,12 +193,17 @@ QStringList MainForm::Events() const
 QList<QByteArray> MainForm::StoredEvents() const
 {
     QList<QByteArray> lines;
-    for (int i = 0; i < ui_->JobBase->count(); ++i) {
-        const QListWidgetItem* item = ui_->JobBase->item(i);
-        lines.append(item->type() == StoredEventItem::Type ? static_cast<const StoredEventItem*>(item)->Stored()
-                                                            : ToAnsi(item->text()));
-    }
-    return lines;
+    lines.reserve(EventCount());
+    for (int i = 0; i < EventCount(); ++i)
+        lines.append(StoredEventAt(i));
+    return lines + planner_.UnclosedReminders();
+}
+
+QByteArray MainForm::StoredEventAt(int index) const
+{
+    const QListWidgetItem* item = ui_->JobBase->item(index);
+    return item->type() == StoredEventItem::Type ? static_cast<const StoredEventItem*>(item)->Stored()
+                                                 : ToAnsi(item->text());
 }
 
 void MainForm::AppendEvent(const QString& line) { ui_->JobBase->addItem(line); }
@@ -288,15 +292,7 @@ bool MainForm::RewriteStoreFromList(const QList<QByteArray>& entries) const
     return !storeUnreadableAtLoad_ && RewriteEventStoreBytes(entries);
 }
 
-bool MainForm::SaveStore()
-{
-    if (RewriteStoreFromList(StoredEvents()))
-        return true;
-    ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
-    return false;
-}
-
-bool MainForm::PreCloseSave() { return SaveStore(); }
+bool MainForm::PreCloseSave() { return SaveQuietly(); }
 
 bool MainForm::SaveQuietly() const { return RewriteStoreFromList(StoredEvents()); }
 
@@ -419,7 +415,7 @@ bool MainForm::ExitRoutine()
     if (dropped >= 0)
         entries.removeAt(dropped);
     if (!RewriteStoreFromList(entries)) {
-        ShowMessage(this, Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical);
+        ShowMessage(this, EventStoreFailureText, NoticeTitle, MsgIcon::Critical);
         // Nothing is lost: the exit is abandoned and the list stays whole.
         // A run that could not read the store can never save its list, so
         // holding the exit back would only keep the user from leaving.

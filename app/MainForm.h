@@ -35,8 +35,9 @@ public:
 
     // The planned-events list.
     QStringList Events() const;
-    // The entries as the store gets them: a line read from it in its stored
-    // bytes, any other line in the ANSI code page.
+    // What the store gets: the entries, a line read from it in its stored
+    // bytes and any other line in the ANSI code page, then the reminders
+    // whose box nobody has closed yet.
     QList<QByteArray> StoredEvents() const;
     void AppendEvent(const QString& line);
     // Removes the first entry equal to `line`; false when there is none.
@@ -47,6 +48,7 @@ public:
     // PlannerHost
     int EventCount() const override;
     QString EventAt(int index) const override;
+    QByteArray StoredEventAt(int index) const override;
     void RemoveEvent(int index) override;
     void RemoveEvents(const QList<int>& rows) override;
     void InsertEvent(int index, const QString& line) override;
@@ -106,7 +108,6 @@ private:
     void JobBaseMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPos);
     void ShowDesDialog(bool desType);
     [[nodiscard]] bool RewriteStoreFromList(const QList<QByteArray>& entries) const;
-    bool SaveStore();
 
     std::unique_ptr<Ui::MainForm> ui_;
     PlannerTimer planner_;

@@ -13,8 +13,11 @@ class LoggingMessageBoxes final : public MessageBoxService {
 public:
     LoggingMessageBoxes(QString logPath, MessageBoxService& shown);
     MsgAnswer Show(QWidget* parent, const MessageBoxRecord& box) override;
+    void Open(QWidget* parent, const MessageBoxRecord& box, BoxClosed closed) override;
 
 private:
+    void Log(const MessageBoxRecord& box) const;
+
     QString logPath_;
     MessageBoxService& shown_;
 };

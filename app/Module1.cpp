@@ -123,7 +123,7 @@ void Module1::LoadDayEvents(const QDate& day, bool reportFailure)
     display.SetText(QString());
     const DayEvents events = LoadDayEventsText(day);
     if (!events.ok && reportFailure)
-        ShowMessage(&display, StoreFailureText, NoticeTitle, MsgIcon::Critical);
+        ShowMessage(&display, EventStoreFailureText, NoticeTitle, MsgIcon::Critical);
     display.SetText(events.text);
 }
 

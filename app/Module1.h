@@ -24,7 +24,6 @@ public:
     static inline const QString TomorrowCaption = QStringLiteral("清注意，您明天要做的事情如下。请做好准备！");
     static inline const QString AlreadyRunningText =
         QStringLiteral("系统中该程序已经在运行，本次启动将被终止！");
-    static inline const QString StoreFailureText = QStringLiteral("系统故障，您的事件未能成功保存！");
 
     // major.minor.revision of the program, e.g. "4.2.10".
     static QString VersionText();

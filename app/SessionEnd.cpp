@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QSessionManager>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 
 namespace qw {
@@ -15,6 +17,32 @@ namespace qw {
 namespace {
 
 QtMessageHandler previousMessageHandler = nullptr;
+QLoggingCategory::CategoryFilter previousCategoryFilter = nullptr;
+// What the user's logging rules (QT_LOGGING_RULES and the like) say of the
+// default category's warnings.
+std::atomic<bool> defaultWarningsWanted = true;
+
+bool IsDefaultCategory(const char* name) { return name && qstrcmp(name, "default") == 0; }
+
+// Qt says that the display went away in a warning of the default category,
+// which the user's rules may switch off: QW hears those warnings whatever the
+// rules say, and passes on only what the rules let through.
+void HearDefaultWarnings(QLoggingCategory* category)
+{
+    if (previousCategoryFilter)
+        previousCategoryFilter(category);
+    if (IsDefaultCategory(category->categoryName())) {
+        defaultWarningsWanted = category->isWarningEnabled();
+        category->setEnabled(QtWarningMsg, true);
+    }
+}
+
+// QW is ending: nothing the planner does may start now, a power action least of all.
+void StopPlanner()
+{
+    if (MainForm* mainForm = Module1::LoadedMainForm())
+        mainForm->Planner().Stop();
+}
 
 }  // namespace
 
@@ -25,19 +53,30 @@ SessionEnd::SessionEnd(QObject* parent) : QObject(parent)
     // the main window runs the exit with its display.
     connect(signals_, &TerminationSignals::terminationRequested, this, [this] {
         stopRequested_ = true;
+        StopPlanner();
         QCoreApplication::exit(0);
     });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &SessionEnd::SaveEvents);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+        StopPlanner();
+        SaveEvents();
+    });
+    // The session may yet go on: the planner keeps running.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) { SaveEvents(); });
     previousMessageHandler = qInstallMessageHandler(&SessionEnd::WatchForDisplayLoss);
+    previousCategoryFilter = QLoggingCategory::installFilter(&HearDefaultWarnings);
 }
 
-SessionEnd::~SessionEnd() { qInstallMessageHandler(previousMessageHandler); }
+SessionEnd::~SessionEnd()
+{
+    QLoggingCategory::installFilter(previousCategoryFilter);
+    qInstallMessageHandler(previousMessageHandler);
+}
 
 int SessionEnd::RunEventLoop()
 {
     if (!stopRequested_)
         return QCoreApplication::exec();
+    StopPlanner();
     SaveEvents();
     return 0;
 }
@@ -53,14 +92,17 @@ void SessionEnd::SaveEvents()
 
 void SessionEnd::WatchForDisplayLoss(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (previousMessageHandler)
+    const bool wanted = type != QtWarningMsg || !IsDefaultCategory(context.category) || defaultWarningsWanted;
+    if (wanted && previousMessageHandler)
         previousMessageHandler(type, context, message);
     // The X11 platform's words, from its event loop or from Xlib's I/O error
     // handler, both on the thread that owns the windows.
     const QCoreApplication* application = QCoreApplication::instance();
     if (message.startsWith(QLatin1String("The X11 connection broke")) && application &&
-        QThread::currentThread() == application->thread())
+        QThread::currentThread() == application->thread()) {
+        StopPlanner();
         SaveEvents();
+    }
 }
 
 }  // namespace qw

@@ -7,7 +7,8 @@ namespace qw {
 class TerminationSignals;
 
 // Keeps the planned events when the session ends or the program is told to
-// stop (log-out, SIGTERM, the display going away): the store is rewritten
+// stop (log-out, SIGTERM, the display going away): the planner is stopped, so
+// that nothing it does starts while the program ends, the store is rewritten
 // from the list, as the exit does, without showing anything, and the program
 // ends.
 class SessionEnd final : public QObject {

@@ -20,11 +20,17 @@ endfunction()
 
 # Each test runs with its own data root, autostart folder and dry-run file, so
 # no test can reach the user's files or start a real command.
-function(_qw_register_test name)
+# _qw_register_test(<target> [<test name> <extra environment>]): the extra
+# environment is a list of NAME=value.
+function(_qw_register_test target)
+  set(name ${target})
+  if(ARGC GREATER 1)
+    set(name ${ARGV1})
+  endif()
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${target})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QUENWICK_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/share;QUENWICK_DRY_RUN=${home}/dry-run.log;QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "QUENWICK_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/share;QUENWICK_DRY_RUN=${home}/dry-run.log;QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${ARGV2}")
 endfunction()
 
 # qw_gtest(<name> SOURCES ... LIBS ... [WIDGETS])
@@ -55,16 +61,26 @@ function(qw_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
-# qw_process_gtest(<name> SOURCES ... LIBS ...): starts the program itself,
-# so it needs the program folder and stays out of the sanitizer tree.
+# qw_process_gtest(<name> SOURCES ... LIBS ... [SHARDS <n>]): starts the
+# program itself, so it needs the program folder and stays out of the
+# sanitizer tree. Cases that mostly wait run as <n> tests side by side, each
+# one share of the cases.
 function(qw_process_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QW_TEST_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} qw_testsupport)
   add_dependencies(${name} program_folder)
-  _qw_register_test(${name})
-  set_tests_properties(${name} PROPERTIES LABELS process TIMEOUT 300)
+  if(NOT T_SHARDS)
+    _qw_register_test(${name})
+    set_tests_properties(${name} PROPERTIES LABELS process TIMEOUT 300)
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    _qw_register_test(${name} ${name}_${index} "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+    set_tests_properties(${name}_${index} PROPERTIES LABELS process TIMEOUT 300)
+  endforeach()
 endfunction()
 
 function(qw_finish_test_targets)

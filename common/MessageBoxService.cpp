@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace qw {
 
@@ -126,6 +127,36 @@ void TellStandardError(const MessageBoxRecord& box)
     std::fflush(stderr);
 }
 
+MsgAnswer AnswerOf(int answer, MsgButtons buttons)
+{
+    switch (answer) {
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    default:
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+}
+
+// The box as Show and Open show it, told to standard error first.
+std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, const MessageBoxRecord& box)
+{
+    TellStandardError(box);
+    InstallChineseQtTexts();
+    auto message =
+        std::make_unique<TitledMessageBox>(qtIcon(box.icon), box.title, box.text, qtButtons(box.buttons), parent);
+    if (box.buttons == MsgButtons::Ok && ScreenIsUnseen()) {
+        QTimer::singleShot(QtMessageBoxService::kUnseenBoxSeconds * 1000, message.get(), [box = message.get()] {
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+        });
+    }
+    return message;
+}
+
 }  // namespace
 
 QString StandardErrorLine(const MessageBoxRecord& box)
@@ -136,33 +167,31 @@ QString StandardErrorLine(const MessageBoxRecord& box)
 
 MsgAnswer QtMessageBoxService::Show(QWidget* parent, const MessageBoxRecord& box)
 {
-    TellStandardError(box);
-    InstallChineseQtTexts();
-    TitledMessageBox message(qtIcon(box.icon), box.title, box.text, qtButtons(box.buttons), parent);
-    if (box.buttons == MsgButtons::Ok && ScreenIsUnseen()) {
-        QTimer::singleShot(kUnseenBoxSeconds * 1000, &message, [&message] {
-            if (QAbstractButton* ok = message.button(QMessageBox::Ok))
-                ok->click();
-        });
-    }
+    std::unique_ptr<QMessageBox> message = MakeBox(parent, box);
     int answer = 0;
     {
         const StrayKeyReleaseGuard guard;
-        answer = message.exec();
+        answer = message->exec();
     }
-    switch (answer) {
-    case QMessageBox::Yes:
-        return MsgAnswer::Yes;
-    case QMessageBox::No:
-        return MsgAnswer::No;
-    case QMessageBox::Cancel:
-        return MsgAnswer::Cancel;
-    default:
-        return box.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
-    }
+    return AnswerOf(answer, box.buttons);
 }
 
-MsgAnswer ScriptedMessageBoxes::Show(QWidget*, const MessageBoxRecord& box)
+void QtMessageBoxService::Open(QWidget* parent, const MessageBoxRecord& box, BoxClosed closed)
+{
+    QMessageBox* message = MakeBox(parent, box).release();
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->setWindowModality(Qt::ApplicationModal);
+    // The guard ends as the box closes, as it does when exec() returns.
+    auto* guard = new StrayKeyReleaseGuard(message);
+    QObject::connect(message, &QMessageBox::finished, message,
+                     [guard, buttons = box.buttons, closed = std::move(closed)](int answer) {
+                         delete guard;
+                         closed(AnswerOf(answer, buttons));
+                     });
+    message->show();
+}
+
+MsgAnswer ScriptedMessageBoxes::NextAnswer(const MessageBoxRecord& box)
 {
     shown.append(box);
     if (onShow)
@@ -170,6 +199,26 @@ MsgAnswer ScriptedMessageBoxes::Show(QWidget*, const MessageBoxRecord& box)
     if (!answers.isEmpty())
         return answers.dequeue();
     return box.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+}
+
+MsgAnswer ScriptedMessageBoxes::Show(QWidget*, const MessageBoxRecord& box) { return NextAnswer(box); }
+
+void ScriptedMessageBoxes::Open(QWidget*, const MessageBoxRecord& box, BoxClosed closed)
+{
+    const MsgAnswer answer = NextAnswer(box);
+    if (keepOpen)
+        open.enqueue({answer, std::move(closed)});
+    else
+        closed(answer);
+}
+
+bool ScriptedMessageBoxes::CloseOldest()
+{
+    if (open.isEmpty())
+        return false;
+    auto [answer, closed] = open.dequeue();
+    closed(answer);
+    return true;
 }
 
 MessageBoxService& MessageBoxes()

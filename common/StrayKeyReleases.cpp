@@ -43,7 +43,7 @@ QPointer<ReleaseSwallower> swallower;
 
 }  // namespace
 
-StrayKeyReleaseGuard::StrayKeyReleaseGuard()
+StrayKeyReleaseGuard::StrayKeyReleaseGuard(QObject* parent) : QObject(parent)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);

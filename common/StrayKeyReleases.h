@@ -11,7 +11,7 @@ namespace qw {
 // down when it ends are swallowed.
 class StrayKeyReleaseGuard final : public QObject {
 public:
-    StrayKeyReleaseGuard();
+    explicit StrayKeyReleaseGuard(QObject* parent = nullptr);
     ~StrayKeyReleaseGuard() override;
 
 protected:

@@ -5,7 +5,7 @@ QW_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libsqlite3-dev libacl1-dev
   libgtest-dev libgmock-dev libbenchmark-dev openssl
-  fonts-noto-cjk xvfb xauth procps imagemagick sox
+  fonts-noto-cjk xvfb xauth procps imagemagick sox faketime
 )
 
 qw_install_packages() {

@@ -11,6 +11,9 @@ namespace qw {
 // WinEvent.dat in the data root: one planned-event line per line, ANSI, CR LF.
 QString EventStorePath();
 
+// What the user is told when the store could not be read or saved.
+inline const QString EventStoreFailureText = QStringLiteral("系统故障，您的事件未能成功保存！");
+
 // ok is false only when the file exists but cannot be read, memory too small
 // to hold it included; a missing file is an empty store.
 // Lines end at CR LF only; a lone CR or LF is part of its line.

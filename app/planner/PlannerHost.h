@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,7 @@ public:
     virtual ~PlannerHost() = default;
     virtual int EventCount() const = 0;                 // entries in the planned-events list
     virtual QString EventAt(int index) const = 0;
+    virtual QByteArray StoredEventAt(int index) const = 0;  // the entry as the store holds it
     virtual void RemoveEvent(int index) = 0;            // from the planned-events list
     // Removes the entries at `rows` (ascending) at once; a host whose list
     // moves its tail at each removal takes them in one pass.
@@ -26,11 +28,11 @@ public:
     // save failed, so the list stays as it was.
     virtual void InsertEvent(int index, const QString& line) = 0;
     virtual void AddDueEvent(const QString& line) = 0;  // appended to the due-events list
-    // Rewrites the store from the planned-events list; false on failure, which
-    // the host has already reported to the user.
+    // Rewrites the store from the planned-events list and the reminders whose
+    // box has not been closed yet, without a word; false on failure.
     [[nodiscard]] virtual bool PreCloseSave() = 0;
     virtual void ShowMainWindow() = 0;                  // every reminder shows the main window
-    virtual QWidget* DialogParent() = 0;                // parent of the reminder box; may be null
+    virtual QWidget* DialogParent() = 0;                // parent of the planner's boxes; may be null
 };
 
 }  // namespace qw

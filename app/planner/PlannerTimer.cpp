@@ -1,14 +1,13 @@
 #include "app/planner/PlannerTimer.h"
 
-#include "common/MessageBoxService.h"
+#include "app/planner/EventStore.h"
 #include "common/MessageTitles.h"
-#include "common/PlannedEventLine.h"
 #include "common/PowerAction.h"
 #include "platform/CommandRunner.h"
 #include "platform/Folders.h"
 #include "platform/SoundPlayer.h"
 
-#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace qw {
@@ -29,11 +28,10 @@ bool TimeHasPassed(int eventHour, int eventMinute, int clockHour, int clockMinut
 void PlaySound(const QString& name) { Sounds().Play(GetProgramFolder() + QStringLiteral("/wav/") + name); }
 
 // Hour and minute as they stand in the line.
-QString ReminderText(const QString& dateText, const QString& hourText, const QString& minuteText,
-                     const QString& eventText)
+QString ReminderText(const PlannedEventFields& fields)
 {
-    return QStringLiteral("现在时间是") + dateText + QLatin1Char(' ') + hourText + QLatin1Char(':') +
-           minuteText + QStringLiteral(",别忘了您要做的事情：") + QStringLiteral("\r\n") + eventText +
+    return QStringLiteral("现在时间是") + fields.dateText + QLatin1Char(' ') + fields.hourText + QLatin1Char(':') +
+           fields.minuteText + QStringLiteral(",别忘了您要做的事情：") + QStringLiteral("\r\n") + fields.eventText +
            QLatin1Char('!');
 }
 
@@ -41,16 +39,20 @@ QString ReminderText(const QString& dateText, const QString& hourText, const QSt
 
 PlannerTimer::PlannerTimer(PlannerHost& host) : host_(host) {}
 
-void PlannerTimer::Reset()
+void PlannerTimer::Reset(const QDateTime& loadTime)
 {
     sweepDone_ = false;
     lastTick_.reset();
-    scannedMinute_.reset();
-    nestedMinute_.reset();
+    // Its events stay, and a missed shut-down waits for the next full minute.
+    scannedMinute_ = MinuteOf(loadTime);
 }
+
+void PlannerTimer::Stop() { stopped_ = true; }
 
 void PlannerTimer::Tick(const QDateTime& now)
 {
+    if (stopped_)
+        return;
     const qint64 minute = MinuteOf(now);
     // Suspend and resume, or a clock set by hand: minutes may have passed
     // unseen, so passed events are swept again.
@@ -62,19 +64,23 @@ void PlannerTimer::Tick(const QDateTime& now)
         sweepDone_ = true;
 
     // Once per clock minute, on the first tick that sees it: a tick that
-    // misses second 00 must not lose the minute's reminders. Marked before the
-    // walk so that ticks nested in a reminder box do not scan it again; the
-    // first of them serves the minute's power action, once.
-    if (scannedMinute_ == minute) {
-        if (waitingMinute_ == minute && nestedMinute_ != minute && host_.EventCount() > 0) {
-            nestedMinute_ = minute;
-            CarryOutPowerActionOf(now);
-        }
-        return;
+    // misses second 00 must not lose the minute's reminders.
+    if (scannedMinute_ != minute) {
+        scannedMinute_ = minute;
+        if (host_.EventCount() > 0)
+            ScanMinute(now);
     }
-    scannedMinute_ = minute;
-    if (host_.EventCount() > 0)
-        ScanMinute(now);
+    OpenNextBox();
+}
+
+QList<QByteArray> PlannerTimer::UnclosedReminders() const
+{
+    QList<QByteArray> lines;
+    for (const QueuedBox& queued : boxes_) {
+        if (queued.reminder)
+            lines.append(*queued.reminder);
+    }
+    return lines;
 }
 
 bool PlannerTimer::Sweep(const QDateTime& now)
@@ -102,7 +108,6 @@ bool PlannerTimer::Sweep(const QDateTime& now)
     if (rows.isEmpty())
         return false;
     host_.RemoveEvents(rows);
-    ++changes_;
     for (const QString& line : lines) {
         host_.AddDueEvent(line);
         PlaySound(QStringLiteral("Message.wav"));
@@ -115,7 +120,10 @@ void PlannerTimer::ScanMinute(const QDateTime& now)
     const QDate today = now.date();
     const int clockHour = now.time().hour();
     const int clockMinute = now.time().minute();
-    const qint64 minute = MinuteOf(now);
+    // One power action a minute: a carried-out one that is due ends the walk;
+    // after a caught-up or failed one, the minute's other power actions stay
+    // where they are.
+    bool powerActionTried = false;
     int index = 0;
     while (index < host_.EventCount()) {
         const QString line = host_.EventAt(index);
@@ -126,95 +134,85 @@ void PlannerTimer::ScanMinute(const QDateTime& now)
         }
         const bool due = fields->hour == clockHour && fields->minute == clockMinute;
         const auto power = PowerActionOf(fields->eventText);
+        if (due && !power) {
+            QueueReminder(index, line, *fields);
+            continue;
+        }
         const bool missedShutDown = !due && fields->eventText == kShutDownText &&
                                     TimeHasPassed(fields->hour, fields->minute, clockHour, clockMinute);
-        if (!due && !missedShutDown) {
+        if ((!due && !missedShutDown) || powerActionTried) {
             ++index;
             continue;
         }
-
-        bool interrupted = false;
-        if (due && !power) {
-            RemoveEvent(index);
-            host_.AddDueEvent(line);
-            const quint64 mark = changes_;
-            const auto outerMinute = std::exchange(waitingMinute_, minute);
-            Remind(fields->dateText, fields->hourText, fields->minuteText, fields->eventText);
-            waitingMinute_ = outerMinute;
-            interrupted = changes_ != mark;
-        } else {
-            const CarryOutResult result = CarryOut(index, line, *power, due);
-            // A power action carried out ends the tick.
-            if (due && result.saved)
-                return;
-            interrupted = result.interrupted;
-            if (!result.saved)
-                ++index;
-        }
-        // Ticks served while a box was open may have changed the list; walk it
-        // again from the top (what was examined and kept does not match now
-        // either, and what matched has left the list).
-        if (interrupted)
-            index = 0;
-    }
-}
-
-void PlannerTimer::CarryOutPowerActionOf(const QDateTime& now)
-{
-    for (int index = 0; index < host_.EventCount(); ++index) {
-        const QString line = host_.EventAt(index);
-        const auto fields = SplitPlannedEventLine(line);
-        if (!fields || fields->date != now.date() || fields->hour != now.time().hour() ||
-            fields->minute != now.time().minute())
-            continue;
-        if (const auto power = PowerActionOf(fields->eventText)) {
-            CarryOut(index, line, *power, true);
+        powerActionTried = true;
+        if (!CarryOut(index, line, *power, due))
+            ++index;
+        else if (due)
             return;
-        }
     }
 }
 
-PlannerTimer::CarryOutResult PlannerTimer::CarryOut(int index, const QString& line, PowerActionKind kind,
-                                                     bool toDueList)
+void PlannerTimer::QueueReminder(int index, const QString& line, const PlannedEventFields& fields)
 {
-    CarryOutResult result;
-    RemoveEvent(index);
-    const quint64 mark = changes_;
-    result.saved = host_.PreCloseSave();
-    result.interrupted = changes_ != mark;
-    if (!result.saved) {
+    QByteArray stored = host_.StoredEventAt(index);
+    host_.RemoveEvent(index);
+    host_.AddDueEvent(line);
+    boxes_.push_back({{ReminderText(fields), ReminderTitle, MsgIcon::Information, MsgButtons::Ok}, std::move(stored)});
+}
+
+bool PlannerTimer::CarryOut(int index, const QString& line, PowerActionKind kind, bool toDueList)
+{
+    host_.RemoveEvent(index);
+    if (!host_.PreCloseSave()) {
         // No command without a saved store, and the list stays as it was.
-        host_.InsertEvent(std::min(index, host_.EventCount()), line);
-        ++changes_;
-        return result;
+        host_.InsertEvent(index, line);
+        QueueNotice(EventStoreFailureText);
+        return false;
     }
     if (toDueList)
         host_.AddDueEvent(line);
     if (!Commands().Start(PowerCommandLine(kind))) {
         const auto fields = SplitPlannedEventLine(line);
-        const quint64 beforeBox = changes_;
-        ShowMessage(host_.DialogParent(),
-                    QStringLiteral("系统故障，您计划的“%1”未能执行！").arg(fields ? fields->eventText : line),
-                    NoticeTitle, MsgIcon::Critical);
-        result.interrupted = result.interrupted || changes_ != beforeBox;
+        QueueNotice(QStringLiteral("系统故障，您计划的“%1”未能执行！").arg(fields ? fields->eventText : line));
     }
-    return result;
+    return true;
 }
 
-void PlannerTimer::Remind(const QString& dateText, const QString& hourText, const QString& minuteText,
-                          const QString& eventText)
+void PlannerTimer::QueueNotice(const QString& text)
 {
-    for (int i = 0; i < 3; ++i)
-        PlaySound(QStringLiteral("Reminder.wav"));
-    ShowMessage(host_.DialogParent(), ReminderText(dateText, hourText, minuteText, eventText), ReminderTitle,
-                MsgIcon::Information);
-    host_.ShowMainWindow();
+    boxes_.push_back({{text, NoticeTitle, MsgIcon::Critical, MsgButtons::Ok}, std::nullopt});
 }
 
-void PlannerTimer::RemoveEvent(int index)
+void PlannerTimer::OpenNextBox()
 {
-    host_.RemoveEvent(index);
-    ++changes_;
+    // A box closed as it opened comes back here from inside the loop below.
+    if (opening_)
+        return;
+    opening_ = true;
+    while (!boxOpen_ && !stopped_ && !boxes_.empty()) {
+        boxOpen_ = true;
+        const MessageBoxRecord box = boxes_.front().box;
+        if (boxes_.front().reminder) {
+            for (int i = 0; i < 3; ++i)
+                PlaySound(QStringLiteral("Reminder.wav"));
+        }
+        MessageBoxes().Open(host_.DialogParent(), box, [self = std::weak_ptr(self_)](MsgAnswer) {
+            if (const auto timer = self.lock())
+                (*timer)->BoxClosed();
+        });
+    }
+    opening_ = false;
+}
+
+void PlannerTimer::BoxClosed()
+{
+    const bool reminder = boxes_.front().reminder.has_value();
+    boxes_.pop_front();
+    boxOpen_ = false;
+    // Every reminder shows the main window once the user has closed it.
+    if (reminder)
+        host_.ShowMainWindow();
+    OpenNextBox();
 }
 
 }  // namespace qw

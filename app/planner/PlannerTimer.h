@@ -1,10 +1,14 @@
 #pragma once
 
 #include "app/planner/PlannerHost.h"
+#include "common/MessageBoxService.h"
+#include "common/PlannedEventLine.h"
 #include "platform/PowerCommands.h"
 
 #include <QDateTime>
 #include <QString>
+#include <deque>
+#include <memory>
 #include <optional>
 
 namespace qw {
@@ -13,42 +17,56 @@ namespace qw {
 // events, the minute scan with its reminders and power actions, and the
 // catch-up of a missed shut-down. The clock is passed in by the caller.
 //
-// A reminder box is modal, so Tick may be entered again from the box's event
-// loop; later ticks are served meanwhile and the interrupted walk re-checks the
-// list when the box closes. The power action of the box's own minute does not
-// wait for it either: the first tick inside the box carries it out.
+// A tick never waits in a box: it walks the list to its end in one go and
+// queues its minute's boxes, which open one at a time without an event loop
+// of their own, each reminder after its three sounds. No walk is ever
+// interrupted, no power action waits for a box, and the stack stays flat
+// however many boxes nobody closes.
 class PlannerTimer {
 public:
     explicit PlannerTimer(PlannerHost& host);
 
-    // The main window's load: the sweep starts over and no minute is scanned yet.
-    void Reset();
+    // The main window's load at `loadTime`: the sweep starts over, and the
+    // minute of the load, which began without the run, is never scanned.
+    void Reset(const QDateTime& loadTime);
     // One tick of the one-second timer. The sweep runs until a pass moves
-    // nothing, and again after the clock jumped by more than a minute; the
-    // minute scan runs once per clock minute, on the first tick that sees it.
+    // nothing, and again after the clock jumped by more than a minute; every
+    // other clock minute is scanned once, on the first tick that sees it.
     void Tick(const QDateTime& now);
+    // QW is ending: no tick acts any more and no further box opens.
+    void Stop();
     bool SweepDone() const { return sweepDone_; }
+    // The reminders taken from the list whose box nobody has closed yet, as
+    // the store held them, in their order: every save keeps them, so that QW
+    // ending with boxes still to show loses none of them.
+    QList<QByteArray> UnclosedReminders() const;
 
 private:
+    struct QueuedBox {
+        MessageBoxRecord box;
+        std::optional<QByteArray> reminder;  // a reminder's line, as stored
+    };
+
     bool Sweep(const QDateTime& now);
     void ScanMinute(const QDateTime& now);
-    void CarryOutPowerActionOf(const QDateTime& now);
-    struct CarryOutResult {
-        bool saved = false;        // the store was saved, so the line left the list
-        bool interrupted = false;  // the list changed while a box was open
-    };
-    CarryOutResult CarryOut(int index, const QString& line, PowerActionKind kind, bool toDueList);
-    void Remind(const QString& dateText, const QString& hourText, const QString& minuteText,
-                const QString& eventText);
-    void RemoveEvent(int index);
+    void QueueReminder(int index, const QString& line, const PlannedEventFields& fields);
+    // Saves the list without the power action's entry, then starts its
+    // command; false when the save failed (the entry is back in its place).
+    bool CarryOut(int index, const QString& line, PowerActionKind kind, bool toDueList);
+    void QueueNotice(const QString& text);
+    void OpenNextBox();
+    void BoxClosed();
 
     PlannerHost& host_;
     bool sweepDone_ = false;
+    bool stopped_ = false;
     std::optional<QDateTime> lastTick_;
     std::optional<qint64> scannedMinute_;
-    std::optional<qint64> waitingMinute_;   // the minute whose walk waits in a reminder box
-    std::optional<qint64> nestedMinute_;    // the minute whose power action a nested tick looked for
-    quint64 changes_ = 0;  // bumped by every change this timer makes to the list
+    std::deque<QueuedBox> boxes_;  // the front one is open while boxOpen_
+    bool boxOpen_ = false;
+    bool opening_ = false;
+    // A box holds this weakly: QW may end, and the timer go, with a box open.
+    std::shared_ptr<PlannerTimer*> self_ = std::make_shared<PlannerTimer*>(this);
 };
 
 }  // namespace qw

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/HelpWindow.h"
+#include "app/planner/EventStore.h"
 #include "common/Centering.h"
 #include "common/MessageTitles.h"
 
@@ -278,6 +279,35 @@ TEST_F(MainFormTest, ReminderBringsBackAMinimisedMainWindow)
     EXPECT_TRUE(Main().windowState() & Qt::WindowMaximized);
 }
 
+// QW may end while a reminder's box is open: every save keeps the reminders
+// nobody has closed yet, in the bytes the store held them in.
+TEST_F(MainFormTest, ARemindersLineStaysInTheStoreUntilItsBoxIsClosed)
+{
+    const QByteArray reminder = QByteArray("(2011-1-23 10:01)") + "\xFF" + ToAnsi(QStringLiteral("交报告"));
+    const QByteArray tomorrow = ToAnsi(QStringLiteral("(2011-1-24 8:00)明天"));
+    {
+        QFile file(StorePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reminder + "\r\n" + tomorrow + "\r\n");
+    }
+    boxes.keepOpen = true;
+    Main().Timer1Tick();
+    now = QDateTime(QDate(2011, 1, 23), QTime(10, 1, 0));
+    Main().Timer1Tick();
+    ASSERT_EQ(BoxesWithTitle(ReminderTitle).size(), 1);
+    ASSERT_EQ(Planned(), QStringList({"(2011-1-24 8:00)明天"}));
+
+    const QByteArray kept = tomorrow + "\r\n" + reminder + "\r\n\r\n";
+    ASSERT_TRUE(Main().SaveQuietly());
+    EXPECT_EQ(StoreBytes(), kept);
+    Find<QAction>(&Main(), "MyExit")->trigger();
+    EXPECT_EQ(StoreBytes(), kept);
+
+    ASSERT_TRUE(boxes.CloseOldest());
+    ASSERT_TRUE(Main().SaveQuietly());
+    EXPECT_EQ(StoreBytes(), tomorrow + "\r\n\r\n");
+}
+
 TEST_F(MainFormTest, PowerActionSavesTheListFirstAndAFailedSaveStartsNothing)
 {
     now = QDateTime(QDate(2011, 1, 23), QTime(21, 59, 50));
@@ -289,7 +319,7 @@ TEST_F(MainFormTest, PowerActionSavesTheListFirstAndAFailedSaveStartsNothing)
     Main().Timer1Tick();
     EXPECT_TRUE(commands.started.isEmpty());
     ASSERT_FALSE(BoxesWithTitle(NoticeTitle).isEmpty());
-    EXPECT_EQ(BoxesWithTitle(NoticeTitle).last().text, Module1::StoreFailureText);
+    EXPECT_EQ(BoxesWithTitle(NoticeTitle).last().text, EventStoreFailureText);
     EXPECT_EQ(Planned(), QStringList({"(2011-1-23 22:00)关闭计算机", "(2011-1-24 7:00)起床"}));
 
     now = QDateTime(QDate(2011, 1, 23), QTime(22, 1, 0));

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "MemoryLimit.h"
 
+#include "app/planner/EventStore.h"
 #include "common/MessageTitles.h"
 
 #include <QMenuBar>
@@ -88,7 +89,7 @@ TEST_F(StartupTest, UnreadableStoreIsReportedAndLoadsNothing)
     EXPECT_TRUE(Planned().isEmpty());
     const auto reported = BoxesWithTitle(NoticeTitle);
     ASSERT_FALSE(reported.isEmpty());
-    EXPECT_EQ(reported.first().text, Module1::StoreFailureText);
+    EXPECT_EQ(reported.first().text, EventStoreFailureText);
     EXPECT_EQ(reported.first().icon, MsgIcon::Critical);
 }
 
@@ -97,7 +98,7 @@ TEST_F(StartupTest, UnreadableStoreAtStartIsReportedOnce)
     ASSERT_TRUE(QDir().mkpath(StorePath()));
 
     ASSERT_TRUE(Module1::Main());
-    EXPECT_EQ(BoxesWithTitle(NoticeTitle).count(MessageBoxRecord{Module1::StoreFailureText, NoticeTitle,
+    EXPECT_EQ(BoxesWithTitle(NoticeTitle).count(MessageBoxRecord{EventStoreFailureText, NoticeTitle,
                                                                  MsgIcon::Critical, MsgButtons::Ok}),
               1);
 
@@ -179,7 +180,7 @@ TEST_P(UnreadStoreRun, NeverRewritesTheStore)
         EXPECT_TRUE(told.isEmpty());
     } else {
         EXPECT_EQ(told, (QList<MessageBoxRecord>{
-                            {Module1::StoreFailureText, NoticeTitle, MsgIcon::Critical, MsgButtons::Ok}}));
+                            {EventStoreFailureText, NoticeTitle, MsgIcon::Critical, MsgButtons::Ok}}));
     }
     if (exits) {
         // This run can never save: the exit goes on to tomorrow's stored events.

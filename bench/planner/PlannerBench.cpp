@@ -84,6 +84,7 @@ public:
     explicit ListHost(QStringList lines) : jobBase(std::move(lines)) {}
     int EventCount() const override { return jobBase.size(); }
     QString EventAt(int index) const override { return jobBase.at(index); }
+    QByteArray StoredEventAt(int index) const override { return qw::ToAnsi(jobBase.at(index)); }
     void RemoveEvent(int index) override { jobBase.removeAt(index); }
     void InsertEvent(int index, const QString& line) override { jobBase.insert(index, line); }
     void AddDueEvent(const QString& line) override { finshjob.append(line); }

@@ -1,17 +1,19 @@
 #include "app/planner/PlannerTimer.h"
 
 #include "FakePlannerHost.h"
+#include "StoreText.h"
 #include "TestHome.h"
 #include "app/planner/EventStore.h"
 #include "common/MessageBoxService.h"
 #include "common/MessageTitles.h"
+#include "common/PlannedEventLine.h"
+#include "platform/CodePage.h"
 #include "platform/CommandRunner.h"
 #include "platform/Folders.h"
 #include "platform/PowerCommands.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TextFile.h"
 
-#include <QQueue>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -63,17 +65,6 @@ protected:
         ASSERT_TRUE(timer.SweepDone());
         sounds.played.clear();
     }
-    // Each box, while open, lets the clock run on to the next of these times.
-    void TickWhileBoxesOpen(const QList<QDateTime>& times)
-    {
-        pendingTicks.clear();
-        for (const QDateTime& time : times)
-            pendingTicks.enqueue(time);
-        boxes.onShow = [this](const MessageBoxRecord&) {
-            if (!pendingTicks.isEmpty())
-                timer.Tick(pendingTicks.dequeue());
-        };
-    }
 
     TestHome home;
     RecordingSoundPlayer sounds;
@@ -81,10 +72,9 @@ protected:
     ScriptedMessageBoxes boxes;
     FakePlannerHost host;
     PlannerTimer timer{host};
-    QQueue<QDateTime> pendingTicks;
 };
 
-TEST_F(PlannerTimerTest, StartupSweepMovesPassedEventsAndCatchesUpTodaysShutDown)
+TEST_F(PlannerTimerTest, StartupSweepMovesPassedEventsAndCatchesUpTodaysShutDownAtTheNextFullMinute)
 {
     host.jobBase = QStringList{
         "(2011-1-22 23:59)昨天的事",
@@ -92,28 +82,34 @@ TEST_F(PlannerTimerTest, StartupSweepMovesPassedEventsAndCatchesUpTodaysShutDown
         "(2011-1-23 7:00)关闭计算机",
         "(2011-1-22 7:00)关闭计算机",
         "(2011-1-23 6:00)记得关闭计算机",
+        "(2011-1-23 8:05)这一分钟的事",
         "(2011-1-23 8:06)未来的事",
         "没有日期的一行",
         "(2011-1-24 0:00)明天的事",
     };
+    timer.Reset(At(8, 5, 29));  // the load
     timer.Tick(At(8, 5, 30));
 
     EXPECT_EQ(host.finshjob, QStringList({"(2011-1-22 23:59)昨天的事", "(2011-1-23 7:59)已过的事",
                                           "(2011-1-22 7:00)关闭计算机", "(2011-1-23 6:00)记得关闭计算机"}));
     EXPECT_EQ(Played("Message.wav"), 4);
-    // The shut-down of today is carried out by the minute's scan, on this same
-    // tick, and goes to neither list.
-    EXPECT_EQ(commands.started, QList<QStringList>({PowerCommandLine(PowerActionKind::ShutDown)}));
-    const QStringList left{"(2011-1-23 8:06)未来的事", "没有日期的一行", "(2011-1-24 0:00)明天的事"};
-    EXPECT_EQ(host.jobBase, left);
-    EXPECT_EQ(ReadEventStore().lines, left);
-    EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_FALSE(timer.SweepDone());
-
     timer.Tick(At(8, 5, 31));
     EXPECT_TRUE(timer.SweepDone());
     EXPECT_EQ(Played("Message.wav"), 4);
+    // The user gets the rest of the minute the run started in.
+    EXPECT_TRUE(commands.started.isEmpty());
+
+    // The shut-down of today is carried out at the next full minute and goes
+    // to neither list; the event of the start's minute is neither moved nor reminded.
+    timer.Tick(At(8, 6));
+    EXPECT_EQ(commands.started, QList<QStringList>({PowerCommandLine(PowerActionKind::ShutDown)}));
+    const QStringList left{"(2011-1-23 8:05)这一分钟的事", "没有日期的一行", "(2011-1-24 0:00)明天的事"};
     EXPECT_EQ(host.jobBase, left);
+    // Saved before the walk reached the minute's reminder.
+    EXPECT_EQ(ReadEventStore().lines, QStringList({"(2011-1-23 8:05)这一分钟的事", "(2011-1-23 8:06)未来的事",
+                                                   "没有日期的一行", "(2011-1-24 0:00)明天的事"}));
+    EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:06", "未来的事")}));
 }
 
 TEST_F(PlannerTimerTest, SweepWaitsForTheFirstEntry)
@@ -130,7 +126,7 @@ TEST_F(PlannerTimerTest, SweepWaitsForTheFirstEntry)
     host.jobBase.append("(2011-1-23 9:00)以后");
     timer.Tick(At(8, 0, 3));
     EXPECT_TRUE(timer.SweepDone());
-    timer.Reset();
+    timer.Reset(At(8, 0, 4));
     EXPECT_FALSE(timer.SweepDone());
 }
 
@@ -267,19 +263,24 @@ TEST_F(PlannerTimerTest, CatchUpCarriesOutAMissedShutDownAndTheWalkGoesOn)
     EXPECT_EQ(host.finshjob, QStringList({"(2011-1-23 8:06)提醒"}));
 }
 
-TEST_F(PlannerTimerTest, EveryMinuteIsScannedOnTheFirstTickThatSeesIt)
+TEST_F(PlannerTimerTest, EveryMinuteIsScannedOnTheFirstTickThatSeesItButTheOneOfTheLoad)
 {
     struct Case {
         const char* name;
         QStringList list;
+        QDateTime load;
         QList<QDateTime> ticks;
+        bool reminded;
     };
     const Case cases[] = {
-        {"tick missed second 00", {"(2011-1-23 8:05)甲"}, {At(8, 4, 58), At(8, 5, 1), At(8, 5, 2)}},
-        {"started within the minute", {"(2011-1-23 8:05)甲"}, {At(8, 5, 30), At(8, 5, 31)}},
+        {"tick missed second 00", {"(2011-1-23 8:05)甲"}, At(8, 4, 57), {At(8, 4, 58), At(8, 5, 1), At(8, 5, 2)}, true},
+        {"loaded in the minute before", {"(2011-1-23 8:05)甲"}, At(8, 4, 59), {At(8, 5, 1)}, true},
+        {"loaded within the minute", {"(2011-1-23 8:05)甲"}, At(8, 5, 0), {At(8, 5, 1), At(8, 5, 2), At(8, 6, 0)}, false},
         {"sweep moved an entry on that tick",
          {"(2011-1-22 8:05)昨天", "(2011-1-23 8:05)甲"},
-         {At(8, 4, 59), At(8, 5, 0)}},
+         At(8, 4, 58),
+         {At(8, 4, 59), At(8, 5, 0)},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,10 +288,11 @@ TEST_F(PlannerTimerTest, EveryMinuteIsScannedOnTheFirstTickThatSeesIt)
         FakePlannerHost caseHost;
         PlannerTimer caseTimer(caseHost);
         caseHost.jobBase = c.list;
+        caseTimer.Reset(c.load);
         for (const QDateTime& tick : c.ticks)
             caseTimer.Tick(tick);
-        EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:05", "甲")}));
-        EXPECT_TRUE(caseHost.jobBase.isEmpty());
+        EXPECT_EQ(BoxTexts(), c.reminded ? QStringList({Reminder("2011-1-23 8:05", "甲")}) : QStringList());
+        EXPECT_EQ(caseHost.jobBase, c.reminded ? QStringList() : QStringList({"(2011-1-23 8:05)甲"}));
     }
 }
 
@@ -354,52 +356,164 @@ TEST_F(PlannerTimerTest, WallClockSkippingAnHourSweepsAgain)
     EXPECT_EQ(host.finshjob, QStringList({"(2011-3-27 2:30)不存在的时刻"}));
 }
 
-TEST_F(PlannerTimerTest, LaterTicksAreServedWhileAReminderBoxIsOpen)
+TEST_F(PlannerTimerTest, BoxesOpenOneAtATimeInListOrderWhileLaterMinutesAreServed)
 {
-    // The 8:06 entry stands before the one reminded first; the nested tick
-    // removes it, and the interrupted walk must still find the second 8:05.
+    boxes.keepOpen = true;
+    host.timer = &timer;
     host.jobBase = QStringList{"(2011-1-23 8:06)乙", "(2011-1-23 8:05)甲", "(2011-1-23 8:05)丙",
-                               "(2011-1-23 8:07)关闭计算机"};
+                               "(2011-1-23 8:07)关闭计算机", "(2011-1-23 9:00)以后"};
     SettleBefore(At(8, 5));
-    TickWhileBoxesOpen({At(8, 6), At(8, 7)});
+    QList<int> soundsAtBox;
+    boxes.onShow = [&](const MessageBoxRecord&) { soundsAtBox.append(Played("Reminder.wav")); };
 
-    timer.Tick(At(8, 5));
+    for (const QDateTime& tick : {At(8, 5), At(8, 5, 1), At(8, 6), At(8, 7)})
+        timer.Tick(tick);
 
-    EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:05", "甲"), Reminder("2011-1-23 8:06", "乙"),
-                                       Reminder("2011-1-23 8:05", "丙")}));
+    // Nobody has closed the first box: the later minutes were served all the same.
+    EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:05", "甲")}));
     EXPECT_EQ(commands.started, QList<QStringList>({PowerCommandLine(PowerActionKind::ShutDown)}));
-    EXPECT_EQ(host.finshjob, QStringList({"(2011-1-23 8:05)甲", "(2011-1-23 8:06)乙",
-                                          "(2011-1-23 8:07)关闭计算机", "(2011-1-23 8:05)丙"}));
-    EXPECT_TRUE(host.jobBase.isEmpty());
-    EXPECT_EQ(Played("Reminder.wav"), 9);
+    EXPECT_EQ(host.finshjob, QStringList({"(2011-1-23 8:05)甲", "(2011-1-23 8:05)丙", "(2011-1-23 8:06)乙",
+                                          "(2011-1-23 8:07)关闭计算机"}));
+    // The shut-down's save kept the reminders nobody has seen.
+    EXPECT_EQ(ReadEventStore().lines, QStringList({"(2011-1-23 9:00)以后", "(2011-1-23 8:05)甲",
+                                                   "(2011-1-23 8:05)丙", "(2011-1-23 8:06)乙"}));
+    EXPECT_EQ(host.mainWindowShown, 0);
 
-    // The minutes seen inside the box are not scanned again.
-    timer.Tick(At(8, 7, 1));
-    EXPECT_EQ(boxes.shown.size(), 3);
+    while (boxes.CloseOldest())
+        ;
+    EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:05", "甲"), Reminder("2011-1-23 8:05", "丙"),
+                                       Reminder("2011-1-23 8:06", "乙")}));
+    EXPECT_EQ(soundsAtBox, QList<int>({3, 6, 9}));
+    EXPECT_EQ(host.mainWindowShown, 3);
+    EXPECT_TRUE(timer.UnclosedReminders().isEmpty());
 }
 
-TEST_F(PlannerTimerTest, APowerActionOfTheMinuteDoesNotWaitForItsReminderBox)
+TEST_F(PlannerTimerTest, OnePowerActionAMinute)
 {
-    host.jobBase = QStringList{"(2011-1-23 8:05)甲", "(2011-1-23 8:05)重启计算机", "(2011-1-23 8:05)乙"};
-    SettleBefore(At(8, 5));
-    qsizetype startedWhileFirstBoxOpen = -1;
-    boxes.onShow = [&](const MessageBoxRecord&) {
-        if (startedWhileFirstBoxOpen >= 0)
-            return;
-        timer.Tick(At(8, 5, 1));
-        timer.Tick(At(8, 5, 2));
-        startedWhileFirstBoxOpen = commands.started.size();
+    struct Case {
+        const char* name;
+        QStringList list;
+        PowerActionKind started;
+        QStringList left;
     };
+    const Case cases[] = {
+        {"a due one ends the walk",
+         {"(2011-1-23 8:05)会议", "(2011-1-23 8:05)关闭计算机", "(2011-1-23 8:05)重启计算机", "(2011-1-23 8:05)后面的提醒"},
+         PowerActionKind::ShutDown,
+         {"(2011-1-23 8:05)重启计算机", "(2011-1-23 8:05)后面的提醒"}},
+        {"after a catch-up the walk goes on without power actions",
+         {"(2011-1-23 7:00)关闭计算机", "(2011-1-23 8:05)重启计算机", "(2011-1-23 7:30)关闭计算机",
+          "(2011-1-23 8:05)会议"},
+         PowerActionKind::ShutDown,
+         {"(2011-1-23 8:05)重启计算机", "(2011-1-23 7:30)关闭计算机"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        commands.started.clear();
+        FakePlannerHost caseHost;
+        PlannerTimer caseTimer(caseHost);
+        caseHost.jobBase = c.list;
+        caseTimer.Tick(At(8, 5));
+        caseTimer.Tick(At(8, 5, 1));
 
-    timer.Tick(At(8, 5));
+        EXPECT_EQ(commands.started, QList<QStringList>({PowerCommandLine(c.started)}));
+        EXPECT_EQ(caseHost.jobBase, c.left);
+        EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:05", "会议")}));
+    }
+}
 
-    EXPECT_EQ(startedWhileFirstBoxOpen, 1);
+// The minute's first tick may come in its last second (a busy machine): its
+// power action is carried out then, the box of the reminder before it open.
+TEST_F(PlannerTimerTest, APowerActionDoesNotWaitForTheBoxOfAReminderBeforeIt)
+{
+    boxes.keepOpen = true;
+    host.timer = &timer;
+    host.jobBase = QStringList{"(2011-1-23 8:05)甲", "(2011-1-23 8:05)重启计算机", "(2011-1-23 8:05)乙"};
+    SettleBefore(At(8, 4, 59));
+    timer.Tick(At(8, 5, 59));
+
     EXPECT_EQ(commands.started, QList<QStringList>({PowerCommandLine(PowerActionKind::Restart)}));
-    // The rest of the minute is reminded when the box closes, one box after another.
+    EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:05", "甲")}));
+    EXPECT_EQ(boxes.open.size(), 1);
+    // What stands behind the power action is not examined in its minute.
+    EXPECT_EQ(host.jobBase, QStringList({"(2011-1-23 8:05)乙"}));
+    EXPECT_EQ(ReadEventStore().lines, QStringList({"(2011-1-23 8:05)乙", "(2011-1-23 8:05)甲"}));
+}
+
+TEST_F(PlannerTimerTest, AClockJumpBehindAnOpenBoxSweepsNoneOfTheMinutesReminders)
+{
+    boxes.keepOpen = true;
+    host.jobBase = QStringList{"(2011-1-23 8:05)甲", "(2011-1-23 8:05)乙", "(2011-1-23 8:30)跳过的"};
+    SettleBefore(At(8, 5));
+    timer.Tick(At(8, 5));
+    timer.Tick(At(8, 5, 1));
+    timer.Tick(At(9, 0, 5));  // resumed after a suspend, or a clock set by hand
+
+    EXPECT_EQ(host.finshjob, QStringList({"(2011-1-23 8:05)甲", "(2011-1-23 8:05)乙", "(2011-1-23 8:30)跳过的"}));
+    EXPECT_EQ(Played("Message.wav"), 1);
+    while (boxes.CloseOldest())
+        ;
     EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:05", "甲"), Reminder("2011-1-23 8:05", "乙")}));
-    EXPECT_EQ(host.finshjob, QStringList({"(2011-1-23 8:05)甲", "(2011-1-23 8:05)重启计算机", "(2011-1-23 8:05)乙"}));
+}
+
+// Nobody at the screen for days: one box open, the rest waiting, and every
+// minute still served.
+TEST_F(PlannerTimerTest, RemindersNobodyClosesWaitInLineAndNothingElseWaits)
+{
+    constexpr int kMinutes = 1000;
+    boxes.keepOpen = true;
+    host.timer = &timer;
+    const QDateTime first = At(0, 0, 0, kToday.addDays(1));
+    QList<QByteArray> waiting;
+    for (int i = 0; i < kMinutes; ++i) {
+        const QDateTime at = first.addSecs(60 * i);
+        host.jobBase.append(BuildPlannedEventLine(at.date(), QString::number(at.time().hour()),
+                                                  QString::number(at.time().minute()), QString::number(i)));
+        waiting.append(ToAnsi(host.jobBase.last()));
+    }
+    const QDateTime last = first.addSecs(60 * kMinutes);
+    host.jobBase.append(BuildPlannedEventLine(last.date(), QString::number(last.time().hour()),
+                                              QString::number(last.time().minute()), QStringLiteral("重启计算机")));
+    SettleBefore(first);
+    for (int i = 0; i <= kMinutes; ++i)
+        timer.Tick(first.addSecs(60 * i));
+
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.open.size(), 1);
+    EXPECT_EQ(commands.started, QList<QStringList>({PowerCommandLine(PowerActionKind::Restart)}));
+    EXPECT_EQ(timer.UnclosedReminders(), waiting);
+    EXPECT_EQ(ReadFileBytes(EventStorePath()).bytes, (waiting.join("\r\n") + "\r\n\r\n"));
     EXPECT_TRUE(host.jobBase.isEmpty());
-    EXPECT_EQ(ReadEventStore().lines, QStringList({"(2011-1-23 8:05)乙"}));
+}
+
+TEST_F(PlannerTimerTest, AStoppedTimerActsNoMoreAndOpensNoFurtherBox)
+{
+    boxes.keepOpen = true;
+    host.jobBase = QStringList{"(2011-1-23 8:05)甲", "(2011-1-23 8:05)乙", "(2011-1-23 8:06)重启计算机"};
+    SettleBefore(At(8, 5));
+    timer.Tick(At(8, 5));
+    timer.Stop();
+    timer.Tick(At(8, 6));
+    boxes.CloseOldest();
+
+    EXPECT_TRUE(commands.started.isEmpty());
+    EXPECT_EQ(BoxTexts(), QStringList({Reminder("2011-1-23 8:05", "甲")}));
+    EXPECT_EQ(timer.UnclosedReminders(), QList<QByteArray>({ToAnsi(QStringLiteral("(2011-1-23 8:05)乙"))}));
+    EXPECT_EQ(host.jobBase, QStringList({"(2011-1-23 8:06)重启计算机"}));
+}
+
+TEST_F(PlannerTimerTest, ABoxClosedAfterItsTimerIsGoneIsHarmless)
+{
+    boxes.keepOpen = true;
+    {
+        FakePlannerHost caseHost;
+        PlannerTimer caseTimer(caseHost);
+        caseHost.jobBase = QStringList{"(2011-1-23 8:05)甲", "(2011-1-23 8:05)乙"};
+        caseTimer.Tick(At(8, 5));
+    }
+    EXPECT_TRUE(boxes.CloseOldest());
+    EXPECT_EQ(boxes.shown.size(), 1);
 }
 
 TEST_F(PlannerTimerTest, FailedSaveStartsNoCommandAndKeepsTheList)
