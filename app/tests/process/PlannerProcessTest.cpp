@@ -22,6 +22,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 // Readable failures for texts.
@@ -103,7 +104,7 @@ protected:
     }
 
     // QW on that display with the store `events`, its clock starting at
-    // `start` and running kSpeed times as fast, until its start is over.
+    // `start` and running `speed` times as fast, until its start is over.
     void StartQw(const QStringList& events, const QDateTime& start,
                  const QList<QPair<QString, QString>>& settings = {})
     {
@@ -122,7 +123,7 @@ protected:
         environment.insert("XDG_RUNTIME_DIR", runtimeDir);
         environment.insert("TZ", start.timeZone().id());
         environment.insert("LD_PRELOAD", QStringLiteral(QW_LIBFAKETIME));
-        environment.insert("FAKETIME", start.toString("@yyyy-MM-dd hh:mm:ss x") + QString::number(kSpeed));
+        environment.insert("FAKETIME", start.toString("@yyyy-MM-dd hh:mm:ss x") + QString::number(speed));
         for (const auto& [name, value] : settings)
             environment.insert(name, value);
         qw_.setProcessEnvironment(environment);
@@ -136,15 +137,15 @@ protected:
         ASSERT_TRUE(WaitUntil(QDeadlineTimer(30000), [&] { return QFile::exists(autostart); }))
             << "the start did not reach its last step: " << Bytes(home.file("qw-stderr.log")).toStdString();
         readyAt = FakeNow();
-        ASSERT_LT(readyAt, start.addSecs(kStartSeconds))
+        ASSERT_LT(readyAt, start.addSecs(kStartSeconds * speed / kSpeed))
             << "the start took " << sinceStart_.elapsed() << " ms, too long for the clock";
     }
 
     // QW's clock now.
-    QDateTime FakeNow() const { return fakeStart_.addMSecs(sinceStart_.elapsed() * kSpeed); }
+    QDateTime FakeNow() const { return fakeStart_.addMSecs(sinceStart_.elapsed() * speed); }
     void WaitForFakeTime(const QDateTime& time) const
     {
-        const qint64 wait = FakeNow().msecsTo(time) / kSpeed;
+        const qint64 wait = FakeNow().msecsTo(time) / speed;
         if (wait > 0)
             QThread::msleep(static_cast<unsigned long>(wait));
     }
@@ -157,6 +158,7 @@ protected:
     QStringList Commands() const { return Lines(home.dryRunLog()); }
 
     TestHome home;
+    int speed = kSpeed;
     QDateTime readyAt;  // QW's clock when its start was over
     const QString messageLog = home.file("messages.log");
     const QString runtimeDir = home.file("runtime");
@@ -284,7 +286,7 @@ TEST_P(ClockRun, EveryBoxEveryCommandAndTheSavedStore)
     if (c.suspendSeconds > 0) {
         WaitForFakeTime(c.suspendAt);
         Signal(SIGSTOP);
-        QThread::msleep(static_cast<unsigned long>(c.suspendSeconds * 1000 / kSpeed));
+        QThread::msleep(static_cast<unsigned long>(c.suspendSeconds * 1000 / speed));
         Signal(SIGCONT);
     }
     WaitForFakeTime(c.end);
@@ -307,6 +309,30 @@ TEST_P(ClockRun, EveryBoxEveryCommandAndTheSavedStore)
 
 INSTANTIATE_TEST_SUITE_P(PlannerProcess, ClockRun, ::testing::ValuesIn(ClockCases()),
                          [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
+
+// Nobody at the screen for hours, a reminder a minute, QW on a small stack:
+// one box stays open, the others wait in line without a frame of their own,
+// and the shut-down after them comes all the same.
+TEST_F(PlannerProcess, RemindersNobodyClosesTakeNoStack)
+{
+    constexpr int kReminders = 100;
+    QStringList events;
+    for (int i = 0; i < kReminders; ++i)
+        events.append(Event(8 + i / 60, i % 60, QStringLiteral("提醒%1").arg(i)));
+    events.append(Event(8 + kReminders / 60, kReminders % 60, QStringLiteral("关闭计算机")));
+    speed = 1800;  // a minute in a thirtieth of a second
+    qw_.setChildProcessModifier([] {
+        const rlimit smallStack{256 * 1024, 256 * 1024};
+        ::setrlimit(RLIMIT_STACK, &smallStack);
+    });
+    ASSERT_NO_FATAL_FAILURE(StartDisplay());
+    ASSERT_NO_FATAL_FAILURE(StartQw(events, At(7, 0)));
+
+    ASSERT_TRUE(WaitUntil(QDeadlineTimer(60000), [&] { return !Commands().isEmpty() || qw_.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(qw_.state(), QProcess::Running) << "QW ended: " << Bytes(home.file("qw-stderr.log")).toStdString();
+    EXPECT_EQ(Commands(), QStringList{DescribeCommand(PowerCommandLine(PowerActionKind::ShutDown))});
+    EXPECT_EQ(Messages(), QStringList{ReminderBox(events.first())});
+}
 
 // The display goes away while a reminder's box is open: the run has swept a
 // past event, which the store no longer holds, and keeps the reminder nobody
