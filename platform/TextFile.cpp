@@ -152,7 +152,7 @@ bool RewriteFileAtomically(const QString& path, const QByteArray& bytes, const W
     return out && out->write(bytes) == bytes.size() && file.Commit();
 }
 
-bool AppendToFile(const QString& path, const QByteArray& bytes, FileAccess access)
+bool AppendToFile(const QString& path, const QByteArray& bytes, FileAccess access, qint64* writtenAt)
 {
     if (TakeInjectedWriteFailure())
         return false;
@@ -168,8 +168,11 @@ bool AppendToFile(const QString& path, const QByteArray& bytes, FileAccess acces
     struct stat info {};
     if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    if (WriteAllAt(fd.get(), bytes.constData(), bytes.size(), info.st_size) && ::fsync(fd.get()) == 0 && fd.close())
+    if (WriteAllAt(fd.get(), bytes.constData(), bytes.size(), info.st_size) && ::fsync(fd.get()) == 0 && fd.close()) {
+        if (writtenAt)
+            *writtenAt = info.st_size;
         return true;
+    }
     if (fd.isOpen())
         (void)::ftruncate(fd.get(), info.st_size);
     if (created)
