@@ -25,7 +25,6 @@ constexpr unsigned kRoot = 0;
 // The owner of the objects and a second user who shares a group with it.
 constexpr unsigned kOwner = kUnprivilegedId;
 constexpr unsigned kGroupMate = kOtherUserId;
-constexpr const char* kNeedsRoot = "other users' objects need root to set up";
 
 // The object's access list as the file system stores it; empty without
 // extended entries.
@@ -112,6 +111,14 @@ protected:
     }
     QString make(const Object& object, unsigned group = kOwner) { return OwnersObjects::make(object, "fs", group); }
     QString folder() const { return home.file("fs"); }
+    // Why records on objects of other users cannot be tried here; empty
+    // where they can.
+    QString whyNoRecordsOfOthers() const
+    {
+        if (!KeepsUserAttributes(folder()))
+            return QStringLiteral("the file system under test keeps no user attributes");
+        return ::geteuid() == 0 ? QString() : QStringLiteral("other users' objects need root to set up");
+    }
 
     std::unique_ptr<MountedFileSystem> fileSystem;
 };
@@ -195,10 +202,8 @@ TEST_P(UnlockAccess, AWrongPasswordKeepsTheAccessForTheRightOne)
 // the trailer would take them away; the access is saved before.
 TEST_P(UnlockAccess, SetIdBitsComeBackAfterTheirOwnersUnlock)
 {
-    if (!KeepsUserAttributes(folder()))
-        GTEST_SKIP() << "the file system under test keeps no user attributes";
-    if (::geteuid() != 0)
-        GTEST_SKIP() << kNeedsRoot;
+    if (const QString why = whyNoRecordsOfOthers(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const struct {
         Object object;
         unsigned locker;
@@ -240,10 +245,8 @@ TEST_P(UnlockAccess, SetIdBitsComeBackAfterTheirOwnersUnlock)
 // owner's own unlock, set-group-id only for a group the owner is in.
 TEST_P(UnlockAccess, ARecordItsOwnerRewroteGivesNoSetIdBitTheOwnerCouldNotSet)
 {
-    if (!KeepsUserAttributes(folder()))
-        GTEST_SKIP() << "the file system under test keeps no user attributes";
-    if (::geteuid() != 0)
-        GTEST_SKIP() << kNeedsRoot;
+    if (const QString why = whyNoRecordsOfOthers(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const struct {
         Object object;
         unsigned group;
@@ -287,10 +290,8 @@ TEST_P(UnlockAccess, ARecordItsOwnerRewroteGivesNoSetIdBitTheOwnerCouldNotSet)
 // must not be able to change it, however often it tries.
 TEST_P(UnlockAccess, NobodyElseCanRewriteTheRecordWhileTheLockKeepsIt)
 {
-    if (!KeepsUserAttributes(folder()))
-        GTEST_SKIP() << "the file system under test keeps no user attributes";
-    if (::geteuid() != 0)
-        GTEST_SKIP() << kNeedsRoot;
+    if (const QString why = whyNoRecordsOfOthers(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const Object objects[] = {{false, "team.txt", 0660}, {true, "team", 0770}};
     for (const Object& object : objects) {
         SCOPED_TRACE(object.name);

@@ -16,28 +16,32 @@ namespace {
 
 bool nobodyWrites(const QString& path) { return qw::WriterCheck(path).Hold(); }
 
+// Other programs that hold the file open; all but the reader write it.
+const struct {
+    const char* label;
+    int flags;
+    bool writes;
+} kOthers[] = {
+    {"a reader", O_RDONLY, false},
+    {"a program appending", O_WRONLY | O_APPEND, true},
+    {"a program writing", O_WRONLY, true},
+    {"a program reading and writing", O_RDWR, true},
+    {"a program emptying it", O_WRONLY | O_TRUNC, true},
+};
+
 TEST(WriterCheck, AnyoneWhoHoldsTheFileOpenForWritingCounts)
 {
     TestHome home;
     const QString path = home.file("log.txt");
     rawfile::writeRaw(path, "line 1\n", 0644);
-    const struct {
-        const char* label;
-        int flags;
-        bool nobodyWrites;
-    } cases[] = {
-        {"a reader", O_RDONLY, true},
-        {"a program appending", O_WRONLY | O_APPEND, false},
-        {"a program writing", O_WRONLY, false},
-        {"a program reading and writing", O_RDWR, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        OpenElsewhere other(path, c.flags);
-        ASSERT_TRUE(other.opened());
-        EXPECT_EQ(nobodyWrites(path), c.nobodyWrites);
-        other.Close();
+    for (const auto& other : kOthers) {
+        SCOPED_TRACE(other.label);
+        OpenElsewhere program(path, other.flags);
+        ASSERT_TRUE(program.opened());
+        EXPECT_EQ(nobodyWrites(path), !other.writes);
+        program.Close();
         EXPECT_TRUE(nobodyWrites(path));
+        rawfile::writeRaw(path, "line 1\n", 0644);
     }
 
     // The caller's own descriptor for writing counts as well.
@@ -48,31 +52,21 @@ TEST(WriterCheck, AnyoneWhoHoldsTheFileOpenForWritingCounts)
 }
 
 // While the check is held, an open for writing waits for it; one that may not
-// wait fails at once. Either way the check sees it; readers go by.
+// wait fails at once, having asked all the same. Either way the check sees
+// it, and nothing is written; readers go by.
 TEST(WriterCheck, AnOpenForWritingWhileTheCheckIsHeldIsSeen)
 {
     TestHome home;
     const QString path = home.file("log.txt");
     rawfile::writeRaw(path, "line 1\n", 0644);
-    const struct {
-        const char* label;
-        int flags;
-        bool opens;
-        bool held;
-    } cases[] = {
-        {"a reader", O_RDONLY, true, true},
-        {"a program appending", O_WRONLY | O_APPEND | O_NONBLOCK, false, false},
-        {"a program reading and writing", O_RDWR | O_NONBLOCK, false, false},
-        {"a program emptying it", O_WRONLY | O_TRUNC | O_NONBLOCK, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
+    for (const auto& other : kOthers) {
+        SCOPED_TRACE(other.label);
         qw::WriterCheck check(path);
         ASSERT_TRUE(check.Hold());
         ASSERT_TRUE(check.Held());
-        OpenElsewhere other(path, c.flags);
-        EXPECT_EQ(other.opened(), c.opens);
-        EXPECT_EQ(check.Held(), c.held);
+        OpenElsewhere program(path, other.flags | O_NONBLOCK);
+        EXPECT_EQ(program.opened(), !other.writes);
+        EXPECT_EQ(check.Held(), !other.writes);
         check.Release();
         EXPECT_FALSE(check.Held());
         EXPECT_EQ(rawfile::bytesOf(path), "line 1\n");
