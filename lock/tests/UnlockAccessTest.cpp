@@ -9,6 +9,7 @@
 #include "Unprivileged.h"
 
 #include <csignal>
+#include <cstring>
 #include <grp.h>
 #include <memory>
 #include <sys/wait.h>
@@ -84,6 +85,23 @@ protected:
     static bool unlockAs(unsigned user, const Object& object, const QString& path)
     {
         return RunAsUser(user, [&] { return unlock(object, path) == UnlockOutcome::Unlocked ? 1 : 0; }) == 1;
+    }
+    // The owner of a locked object writes its record (or, for nullptr, takes
+    // it away, as a copy without attributes does): it may chmod its object,
+    // and does so for the moment, as anyone who knows the record would.
+    static bool changeRecordAsOwner(const Object& object, const QString& path, const char* record)
+    {
+        return RunAsUser(kOwner, [&] {
+                   const QByteArray native = QFile::encodeName(path);
+                   const unsigned locked = modeOf(path);
+                   if (::chmod(native.constData(), ownerOnly(object.folder)) != 0)
+                       return 0;
+                   const bool changed =
+                       record ? ::setxattr(native.constData(), qw::KeptAccessAttribute, record, std::strlen(record), 0) == 0
+                              : ::removexattr(native.constData(), qw::KeptAccessAttribute) == 0 && !hasKeptAccess(path);
+                   return changed && ::chmod(native.constData(), locked) == 0 ? 1 : 0;
+               })
+               == 1;
     }
     void expectLocked(const Object& object, const QString& path)
     {
@@ -268,16 +286,7 @@ TEST_P(UnlockAccess, ARecordItsOwnerRewroteGivesNoSetIdBitTheOwnerCouldNotSet)
         const QString path = make(c.object, c.group);
         ASSERT_TRUE(lockAs(c.locker, c.object, path));
         if (c.record) {
-            const int rewritten = RunAsUser(kOwner, [&] {
-                const QByteArray native = QFile::encodeName(path);
-                const unsigned locked = modeOf(path);
-                return ::chmod(native.constData(), ownerOnly(c.object.folder)) == 0
-                               && ::setxattr(native.constData(), qw::KeptAccessAttribute, c.record, 4, 0) == 0
-                               && ::chmod(native.constData(), locked) == 0
-                           ? 1
-                           : 0;
-            });
-            ASSERT_EQ(rewritten, 1);
+            ASSERT_TRUE(changeRecordAsOwner(c.object, path, c.record));
         }
         expectLocked(c.object, path);
         ASSERT_TRUE(unlockAs(c.unlocker, c.object, path));
@@ -338,8 +347,7 @@ TEST_F(UnlockWithoutRecord, GroupAndOthersGetNothing)
         // Copied, restored from a backup or edited without its attributes.
         const QString path = make(object);
         ASSERT_TRUE(lockAs(kOwner, object, path));
-        (void)::removexattr(QFile::encodeName(path).constData(), qw::KeptAccessAttribute);
-        ASSERT_FALSE(hasKeptAccess(path));
+        ASSERT_TRUE(changeRecordAsOwner(object, path, nullptr));
         ASSERT_TRUE(unlockAs(kOwner, object, path));
         EXPECT_EQ(modeOf(path), ownerOnly(object.folder));
     }
