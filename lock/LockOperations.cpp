@@ -110,23 +110,18 @@ LockOutcome LockFile(const QString& file, const QString& password)
         (void)RestoreAccess(file, *before);
         return LockOutcome::StoreFailed;
     }
-    const auto undo = [&](LockOutcome outcome) {
-        undoLock(file, *before, [&] { cutOutTrailer(file, at, trailer); });
-        return outcome;
-    };
-    if (!closeAndKeep(file, *before))
-        return undo(LockOutcome::DenyFailed);
-    // Someone who opened the file for writing since the first check still
-    // has it open, or opens it until the deny holds, or has written past the
-    // trailer meanwhile: the right password would no longer unlock it.
-    if (!writers.Hold())
-        return undo(LockOutcome::InUse);
-    const bool denied = DenyEveryone(file);
-    const bool trailerLast = writers.Held() && endsWith(writers.fd(), at, trailer);
+    // Others are shut out, the access is kept, and everyone is denied while
+    // the writer check is held again. Somebody who opened the file for
+    // writing since the first check and still has it open, or opens it until
+    // the deny holds, or wrote past the trailer meanwhile, would leave a file
+    // that the right password no longer unlocks.
+    const bool locked = closeAndKeep(file, *before) && writers.Hold() && DenyEveryone(file) && writers.Held()
+                        && endsWith(writers.fd(), at, trailer);
     writers.Release();
-    if (!denied)
-        return undo(LockOutcome::DenyFailed);
-    return trailerLast ? LockOutcome::Locked : undo(LockOutcome::InUse);
+    if (locked)
+        return LockOutcome::Locked;
+    undoLock(file, *before, [&] { cutOutTrailer(file, at, trailer); });
+    return LockOutcome::DenyFailed;
 }
 
 UnlockOutcome UnlockFolder(const QString& folder, const QString& password)

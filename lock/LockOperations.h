@@ -17,9 +17,10 @@ QByteArray LockTrailerOf(const QString& password);
 enum class LockOutcome {
     Locked,
     StoreFailed,  // the password could not be stored; nothing changed
-    InUse,        // another process may be writing the file; nothing of the lock stays
-    DenyFailed,   // the object could not be denied (or its file system does not hold
-                  // permissions); the stored password was taken away again
+    InUse,        // another process may be writing the file; nothing changed
+    DenyFailed,   // the object could not be denied so that the lock holds (its file system
+                  // keeps no permissions, or a program opened the file for writing
+                  // meanwhile); the stored password was taken away again
 };
 
 // Writes the whole password as one CR LF line into the folder's password

@@ -188,7 +188,7 @@ TEST_F(LockFilesSafety, AProgramThatOpensTheFileWhileItIsLockedUndoesTheLock)
             GTEST_SKIP() << run.whyNot.toStdString();
         ASSERT_TRUE(run.stopped);
         EXPECT_EQ(writer->opened(), c.writer == Writer::KeepsItOpen);
-        EXPECT_EQ(run.result, static_cast<int>(LockOutcome::InUse));
+        EXPECT_EQ(run.result, static_cast<int>(LockOutcome::DenyFailed));
         if (c.writer != Writer::WritesAndCloses) {
             writer = std::make_unique<OpenElsewhere>(log, O_WRONLY | O_APPEND, c.user);
             ASSERT_TRUE(writer->Write("line 2\n"));
