@@ -4,11 +4,15 @@
 #include "lock/LockTarget.h"
 #include "platform/AccessControl.h"
 #include "platform/CodePage.h"
+#include "platform/FileIo.h"
 #include "platform/TextFile.h"
 #include "platform/WriterCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 
 namespace qw {
 
@@ -20,20 +24,44 @@ constexpr int TrailerCharacters = 6;
 // so that a lock cannot write, nor an unlock read, a file outside the folder.
 const WriteOptions kPasswordFile{FileAccess::Secret, LinkRule::Refuse, true};
 
-// Keeps the object's access with it for the unlock, then denies everyone the
-// object; on failure puts its old access back and keeps nothing.
-bool denyOrRestore(const QString& path)
+// Takes every other user's access to the object away, then keeps `before`
+// with it for the unlock: from then on only the owner and root may write
+// the record. False where that does not hold.
+bool closeAndKeep(const QString& path, const AccessSnapshot& before)
 {
-    const auto before = SaveAccess(path);
-    if (!before)
+    if (!OpenToOwner(path))
         return false;
     // Where it cannot be kept, the unlock gives the owner alone access.
-    (void)KeepAccess(path, *before);
-    if (DenyEveryone(path))
-        return true;
+    (void)KeepAccess(path, before);
+    return true;
+}
+
+// Whether the file read through `fd` ends with `trailer` at `at`.
+bool endsWith(int fd, qint64 at, const QByteArray& trailer)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_size == at + trailer.size()
+           && ReadAllAt(fd, trailer.size(), at) == trailer;
+}
+
+// Takes the trailer out where it was written, also when someone wrote after
+// it meanwhile; bytes that are no longer the trailer stay.
+void cutOutTrailer(const QString& file, qint64 at, const QByteArray& trailer)
+{
+    const OpenedFile opened = OpenRegularFile(file, O_RDWR, LinkRule::Follow);
+    if (opened.result == OpenResult::Opened && ReadAllAt(opened.fd.get(), trailer.size(), at) == trailer)
+        (void)CutOutAt(opened.fd.get(), at, trailer.size());
+}
+
+// Puts an object whose lock failed back as it was: `takeBackPassword` runs
+// while the object is its owner's alone, then the access from before comes
+// back and no record of it stays.
+void undoLock(const QString& path, const AccessSnapshot& before, const std::function<void()>& takeBackPassword)
+{
+    (void)OpenToOwner(path);
     (void)TakeKeptAccess(path);
-    (void)RestoreAccess(path, *before);
-    return false;
+    takeBackPassword();
+    (void)RestoreAccess(path, before);
 }
 
 // After an unlock the object is its owner's alone; the access kept at its
@@ -51,27 +79,48 @@ QByteArray LockTrailerOf(const QString& password) { return ToAnsi(FirstCharacter
 LockOutcome LockFolder(const QString& folder, const QString& password)
 {
     const QString passwordFile = PasswordFilePath(folder);
+    const auto before = SaveAccess(folder);
+    if (!before)
+        return LockOutcome::StoreFailed;
     if (!RewriteFileAtomically(passwordFile, JoinCrLfLines({password}), kPasswordFile))
         return LockOutcome::StoreFailed;
-    if (denyOrRestore(folder))
+    if (closeAndKeep(folder, *before) && DenyEveryone(folder))
         return LockOutcome::Locked;
-    QFile::remove(passwordFile);
+    undoLock(folder, *before, [&] { QFile::remove(passwordFile); });
     return LockOutcome::DenyFailed;
 }
 
 LockOutcome LockFile(const QString& file, const QString& password)
 {
-    const QFileInfo info(file);
-    if (!info.isFile())
+    if (!QFileInfo(file).isFile())
         return LockOutcome::StoreFailed;
-    if (!NobodyWrites(file))
+    // Saved before the trailer: writing it takes the set-id bits away.
+    const auto before = SaveAccess(file);
+    if (!before)
+        return LockOutcome::StoreFailed;
+    WriterCheck writers(file);
+    if (!writers.Hold())
         return LockOutcome::InUse;
-    const qint64 size = info.size();
-    if (!AppendToFile(file, LockTrailerOf(password)))
+    // Appending opens the file for writing, which the held check would keep
+    // waiting.
+    writers.Release();
+    const QByteArray trailer = LockTrailerOf(password);
+    qint64 at = 0;
+    if (!AppendToFile(file, trailer, FileAccess::Normal, &at)) {
+        (void)RestoreAccess(file, *before);
         return LockOutcome::StoreFailed;
-    if (denyOrRestore(file))
+    }
+    // Others are shut out, the access is kept, and everyone is denied while
+    // the writer check is held again. Somebody who opened the file for
+    // writing since the first check and still has it open, or opens it until
+    // the deny holds, or wrote past the trailer meanwhile, would leave a file
+    // that the right password no longer unlocks.
+    const bool locked = closeAndKeep(file, *before) && writers.Hold() && DenyEveryone(file) && writers.Held()
+                        && endsWith(writers.fd(), at, trailer);
+    writers.Release();
+    if (locked)
         return LockOutcome::Locked;
-    QFile::resize(file, size);
+    undoLock(file, *before, [&] { cutOutTrailer(file, at, trailer); });
     return LockOutcome::DenyFailed;
 }
 

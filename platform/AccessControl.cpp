@@ -8,6 +8,7 @@
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <acl/libacl.h>
 
 namespace qw {
@@ -18,8 +19,33 @@ InjectedFaults accessFaults;
 
 bool aclUnsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
+std::optional<struct stat> statOf(const QByteArray& path)
+{
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+// Whether the object has exactly `permissions` and no extended ACL entry, as
+// read back from the file system.
+bool holdsMinimalAccess(const QByteArray& path, mode_t permissions)
+{
+    const auto info = statOf(path);
+    if (!info || (info->st_mode & 07777) != permissions)
+        return false;
+    acl_t acl = acl_get_file(path.constData(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return aclUnsupported(errno);
+    const bool minimal = acl_equiv_mode(acl, nullptr) == 0;
+    acl_free(acl);
+    return minimal;
+}
+
 // The permissions as a minimal access ACL (owner, group, others only): named
-// entries and the mask go. Without ACL support chmod alone does it.
+// entries and the mask go. Without ACL support chmod alone does it. Some file
+// systems (exFAT, FAT, NTFS through FUSE) take a chmod without keeping it:
+// only what is read back afterwards counts.
 bool setMinimalAccess(const QByteArray& path, mode_t permissions)
 {
     if (::chmod(path.constData(), permissions) != 0)
@@ -30,15 +56,7 @@ bool setMinimalAccess(const QByteArray& path, mode_t permissions)
     const int result = acl_set_file(path.constData(), ACL_TYPE_ACCESS, acl);
     const int error = errno;
     acl_free(acl);
-    return result == 0 || aclUnsupported(error);
-}
-
-std::optional<struct stat> statOf(const QByteArray& path)
-{
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return std::nullopt;
-    return info;
+    return (result == 0 || aclUnsupported(error)) && holdsMinimalAccess(path, permissions);
 }
 
 bool isAclText(const QByteArray& text)
@@ -159,7 +177,15 @@ std::optional<AccessSnapshot> TakeKeptAccess(const QString& path)
     if (read < 0)
         return std::nullopt;
     record.truncate(read);
-    return parseKeptAccess(record);
+    auto access = parseKeptAccess(record);
+    // The owner may rewrite the record while the object is locked. A set-id
+    // bit comes back only through the owner's own chmod, which the system
+    // allows just as it would allow the owner at any time (set-group-id only
+    // for a group the owner is in); nobody else gives one back.
+    const auto info = statOf(native);
+    if (access && (!info || info->st_uid != ::geteuid()))
+        access->mode &= ~(S_ISUID | S_ISGID);
+    return access;
 }
 
 }  // namespace qw

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,12 +27,12 @@ mode_t CurrentUmask()
     return 022;
 }
 
-QByteArray ReadAllAt(int fd, qint64 size)
+QByteArray ReadAllAt(int fd, qint64 size, qint64 offset)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     qint64 done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, static_cast<size_t>(size - done), done);
+        const ssize_t got = ::pread(fd, bytes.data() + done, static_cast<size_t>(size - done), offset + done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -54,6 +55,21 @@ bool WriteAllAt(int fd, const char* data, qint64 size, qint64 offset)
         done += put;
     }
     return true;
+}
+
+bool CutOutAt(int fd, qint64 offset, qint64 count)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size < offset + count)
+        return false;
+    constexpr qint64 kPiece = 1 << 16;
+    for (qint64 from = offset + count; from < info.st_size; from += kPiece) {
+        const qint64 size = std::min(kPiece, info.st_size - from);
+        const QByteArray piece = ReadAllAt(fd, size, from);
+        if (piece.size() != size || !WriteAllAt(fd, piece.constData(), size, from - count))
+            return false;
+    }
+    return ::ftruncate(fd, info.st_size - count) == 0;
 }
 
 }  // namespace qw

@@ -16,4 +16,6 @@ bool LeaseHolds(int fd, int type)
     return ::fcntl(fd, F_GETLEASE) == type;
 }
 
+void GiveUpLease(int fd) { (void)::fcntl(fd, F_SETLEASE, F_UNLCK); }
+
 }  // namespace qw

@@ -16,4 +16,7 @@ namespace qw {
 // the file against it since.
 [[nodiscard]] bool LeaseHolds(int fd, int type);
 
+// Gives the lease on `fd` up; whoever waits for it goes on.
+void GiveUpLease(int fd);
+
 }  // namespace qw

@@ -152,13 +152,13 @@ bool RewriteFileAtomically(const QString& path, const QByteArray& bytes, const W
     return out && out->write(bytes) == bytes.size() && file.Commit();
 }
 
-bool AppendToFile(const QString& path, const QByteArray& bytes, FileAccess access)
+bool AppendToFile(const QString& path, const QByteArray& bytes, FileAccess access, qint64* writtenAt)
 {
     if (TakeInjectedWriteFailure())
         return false;
     const QByteArray name = QFile::encodeName(path);
     const mode_t mode = access == FileAccess::Normal ? 0666 : 0600;
-    constexpr int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    constexpr int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     bool created = true;
     FileDescriptor fd(::open(name.constData(), flags | O_CREAT | O_EXCL, mode));
     if (!fd.isOpen() && errno == EEXIST) {
@@ -168,10 +168,20 @@ bool AppendToFile(const QString& path, const QByteArray& bytes, FileAccess acces
     struct stat info {};
     if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    if (WriteAllAt(fd.get(), bytes.constData(), bytes.size(), info.st_size) && ::fsync(fd.get()) == 0 && fd.close())
+    // One write: the system puts it whole after whatever another process
+    // appended meanwhile, never over it.
+    ssize_t put;
+    do {
+        put = ::write(fd.get(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    } while (put < 0 && errno == EINTR);
+    const off_t end = put > 0 ? ::lseek(fd.get(), 0, SEEK_CUR) : -1;
+    if (put == bytes.size() && ::fsync(fd.get()) == 0 && fd.close()) {
+        if (writtenAt)
+            *writtenAt = end - put;
         return true;
-    if (fd.isOpen())
-        (void)::ftruncate(fd.get(), info.st_size);
+    }
+    if (fd.isOpen() && end >= put && put > 0)
+        (void)CutOutAt(fd.get(), end - put, put);
     if (created)
         ::unlink(name.constData());
     return false;

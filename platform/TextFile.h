@@ -106,10 +106,11 @@ QByteArray JoinCrLfBytes(const QList<QByteArray>& lines);
 // included, the old file is left byte for byte and false returned.
 [[nodiscard]] bool RewriteFileAtomically(const QString& path, const QByteArray& bytes,
                                          const WriteOptions& options = {});
-// Appends to a regular file, creating it when absent; on a failure the file
-// is cut back to its old length (and a file it created goes again).
+// Appends to a regular file, creating it when absent, after whatever another
+// process appends meanwhile, and tells where the bytes went (`writtenAt`); on
+// a failure what it wrote is taken out again (and a file it created goes).
 [[nodiscard]] bool AppendToFile(const QString& path, const QByteArray& bytes,
-                                FileAccess access = FileAccess::Normal);
+                                FileAccess access = FileAccess::Normal, qint64* writtenAt = nullptr);
 // Copies the bytes of a regular file over `to`, in pieces, whole or not at all.
 [[nodiscard]] bool CopyFileBytes(const QString& from, const QString& to, const WriteOptions& options = {},
                                  LinkRule sourceLinks = LinkRule::Follow);

@@ -1,20 +1,32 @@
 #include "platform/WriterCheck.h"
 
 #include "platform/Lease.h"
-#include "platform/RegularFile.h"
 
 #include <fcntl.h>
 
 namespace qw {
 
-bool NobodyWrites(const QString& path)
+WriterCheck::WriterCheck(const QString& path)
 {
     // The open does not wait for the holder of a write lease: it fails.
-    const OpenedFile file = OpenRegularFile(path, O_RDONLY, LinkRule::Follow);
-    if (file.result != OpenResult::Opened)
-        return false;
-    // The lease goes with the descriptor, at once.
-    return TakeLease(file.fd.get(), F_RDLCK);
+    OpenedFile opened = OpenRegularFile(path, O_RDONLY, LinkRule::Follow);
+    if (opened.result == OpenResult::Opened)
+        file_ = std::move(opened.fd);
+}
+
+bool WriterCheck::Hold()
+{
+    held_ = file_.isOpen() && TakeLease(file_.get(), F_RDLCK);
+    return held_;
+}
+
+bool WriterCheck::Held() const { return held_ && LeaseHolds(file_.get(), F_RDLCK); }
+
+void WriterCheck::Release()
+{
+    if (held_)
+        GiveUpLease(file_.get());
+    held_ = false;
 }
 
 }  // namespace qw

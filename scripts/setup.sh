@@ -6,6 +6,7 @@ QW_PACKAGES=(
   libsqlite3-dev libacl1-dev
   libgtest-dev libgmock-dev libbenchmark-dev openssl
   fonts-noto-cjk xvfb xauth procps imagemagick sox faketime
+  e2fsprogs exfat-fuse exfatprogs
 )
 
 qw_install_packages() {

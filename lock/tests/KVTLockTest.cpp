@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 
 #include "LockFixture.h"
+#include "LoopMount.h"
 #include "OpenElsewhere.h"
 #include "TmpfsMount.h"
 #include "UserPaste.h"
@@ -486,6 +487,32 @@ TEST_F(KVTLockTest, AFileAnotherProgramWritesIsRefusedAndLeftAsItWas)
     ASSERT_TRUE(writer.Write("line 2\n"));
     EXPECT_EQ(bytesOf(log), "line 1\nline 2\n");
     EXPECT_EQ(modeOf(log), 0644u);
+}
+
+// A memory stick's file system takes a chmod without keeping it: nothing can
+// be locked there. The dialog reports the unforeseen error, never its
+// success, and the object is as it was.
+TEST_F(KVTLockTest, ALockTheFileSystemCannotHoldIsReportedAsAnError)
+{
+    LoopMount stick(home.file("stick"), LoopMount::Type::ExfatFuse, "umask=022");
+    QW_SKIP_WITHOUT_LOOP_MOUNT(stick);
+    const QString folder = makeFolder("stick/box");
+    const QString file = makeFile("stick/notes.txt", "notes");
+    for (const QString& path : {folder, file}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.shown.clear();
+        button("Command2")->setEnabled(false);
+        choose(path);
+        expectLockMode();
+        passwords("abcdef", "abcdef");
+        form.Command1_Click();
+        EXPECT_EQ(boxes.shown, (QList{confirmation(path), critical(kUnforeseen)}));
+        EXPECT_EQ(pass1()->text(), "abcdef");
+        EXPECT_TRUE(button("Command2")->isEnabled());
+        EXPECT_FALSE(qw::IsDeniedToEveryone(path));
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_EQ(bytesOf(file), "notes");
 }
 
 TEST_F(KVTLockTest, AFolderLockThatCannotStoreItsPasswordLeavesTheFolderAsItWas)

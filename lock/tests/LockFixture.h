@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 
 // Files and folders for the lock tests in a private temporary root. The tests
@@ -50,6 +51,8 @@ protected:
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 077777;
     }
     static bool exists(const QString& path) { return QFileInfo::exists(path); }
+    // A mode as it is written, e.g. "4755", for readable comparisons.
+    static std::string octal(unsigned mode) { return QByteArray::number(mode, 8).rightJustified(4, '0').toStdString(); }
 
     // Denied folders are opened up again so that the temporary root can go,
     // also when the tests run as an ordinary user.

@@ -1,5 +1,7 @@
 #include "platform/AccessControl.h"
 
+#include "AttributeProbes.h"
+#include "LoopMount.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -55,10 +57,15 @@ protected:
         EXPECT_TRUE(QDir().mkpath(path));
         return path;
     }
-    // True when the test folder's file system keeps named ACL entries.
-    bool aclsSupported(const QString& path)
+    // Gives the file the named entry where the test folder's file system
+    // keeps ACLs (found out beforehand, so that a failing restore fails).
+    bool sharedWithNobody(const QString& path)
     {
-        return qw::RestoreAccess(path, kSharedWithNobody) && hasExtendedAcl(path);
+        if (!KeepsAcls(home.root()))
+            return false;
+        EXPECT_TRUE(qw::RestoreAccess(path, kSharedWithNobody));
+        EXPECT_TRUE(hasExtendedAcl(path));
+        return true;
     }
 
     TestHome home;
@@ -110,7 +117,7 @@ TEST_F(AccessControlTest, OpenToOwnerGivesGroupAndOthersNothingWhateverTheUmask)
 TEST_F(AccessControlTest, DenyAndOpenToOwnerReplaceNamedAclEntries)
 {
     const QString file = makeFile("shared.txt");
-    if (!aclsSupported(file))
+    if (!sharedWithNobody(file))
         GTEST_SKIP() << "the test folder's file system keeps no ACLs";
 
     ASSERT_TRUE(qw::DenyEveryone(file));
@@ -127,7 +134,7 @@ TEST_F(AccessControlTest, DenyAndOpenToOwnerReplaceNamedAclEntries)
 TEST_F(AccessControlTest, SnapshotPutsBackModeAndAcl)
 {
     const QString file = makeFile("shared.txt");
-    const bool acls = aclsSupported(file);
+    const bool acls = sharedWithNobody(file);
     if (!acls)
         ::chmod(QFile::encodeName(file).constData(), 0640);
     const auto before = qw::SaveAccess(file);
@@ -206,6 +213,25 @@ TEST_F(AccessControlTest, FailuresChangeNothing)
     EXPECT_FALSE(qw::OpenToOwner(file));
     EXPECT_EQ(modeOf(file), 0644u);
     EXPECT_TRUE(qw::DenyEveryone(file));
+}
+
+// A memory stick's file system (exFAT through FUSE here; FAT and NTFS alike)
+// takes a chmod without keeping it and answers an ACL with "not supported":
+// neither call may report what did not happen.
+TEST_F(AccessControlTest, NothingIsSetWhereTheFileSystemKeepsNoPermissions)
+{
+    LoopMount stick(home.file("stick"), LoopMount::Type::ExfatFuse, "umask=022");
+    QW_SKIP_WITHOUT_LOOP_MOUNT(stick);
+    const QString file = makeFile("stick/file.txt");
+    const QString folder = makeFolder("stick/folder");
+    for (const QString& path : {file, folder}) {
+        SCOPED_TRACE(path.toStdString());
+        const unsigned before = modeOf(path);
+        EXPECT_FALSE(qw::DenyEveryone(path));
+        EXPECT_FALSE(qw::OpenToOwner(path));
+        EXPECT_FALSE(qw::IsDeniedToEveryone(path));
+        EXPECT_EQ(modeOf(path), before);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "platform/TextFile.h"
 
+#include "OpenElsewhere.h"
+#include "SyscallStop.h"
 #include "TestHome.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +138,31 @@ TEST(TextFile, AppendAndCopy)
     EXPECT_EQ(readRaw(home.file("b")), "12");
     EXPECT_FALSE(qw::CopyFileBytes(home.file("missing"), home.file("b")));
     EXPECT_EQ(readRaw(home.file("b")), "12");
+}
+
+// Another program appends to the file just as we do: what we append goes
+// after its line, whole, and we are told where; nothing of it is overwritten.
+TEST(TextFile, AnAppendGoesAfterWhatAnotherProgramAppendedMeanwhile)
+{
+    TestHome home;
+    const QString path = home.file("app.log");
+    writeRaw(path, "line 1\n");
+    const StoppedRun run = RunAsUserStoppedAt(
+        ::getuid(),
+        [](const SystemCall& call) { return call.number == SYS_write || call.number == SYS_pwrite64; },
+        [&] {
+            OpenElsewhere program(path, O_WRONLY | O_APPEND);
+            EXPECT_TRUE(program.Write("line 2\n"));
+        },
+        [&] {
+            qint64 at = -1;
+            return qw::AppendToFile(path, "XYZ", qw::FileAccess::Normal, &at) ? static_cast<int>(at) : 255;
+        });
+    if (!run.whyNot.isEmpty())
+        GTEST_SKIP() << run.whyNot.toStdString();
+    ASSERT_TRUE(run.stopped);
+    EXPECT_EQ(run.result, 14);
+    EXPECT_EQ(readRaw(path), "line 1\nline 2\nXYZ");
 }
 
 }  // namespace
