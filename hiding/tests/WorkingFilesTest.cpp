@@ -226,6 +226,15 @@ TEST(WorkingFilesFolder, AUserWhoMayNotWriteTheProgramFolderHidesAndExtractsInAP
              }
          },
          false},
+        {"another user's working files in a folder all may write, without the sticky bit",
+         [](const QString& f) {
+             chmod(f, 0777);
+             for (const QString& path : {WorkingResultPath(f), WorkingPasswordPath(f)}) {
+                 writeRaw(path, "their secret", 0600);
+                 chown(path, kOtherUserId);
+             }
+         },
+         false},
         {"the user's own folder", [](const QString& f) { chown(f, kUnprivilegedId); }, true},
     };
     int n = 0;
