@@ -1,11 +1,11 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Folders.h"
+#include "platform/UserHome.h"
 
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -71,14 +71,10 @@ FileDescriptor runtimeFolder()
 // and closed to others' writes.
 FileDescriptor cacheFolder()
 {
-    const long most = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(most > 0 ? static_cast<size_t>(most) : 16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] != '/')
+    const std::string homeFolder = HomeFolderOfUser();
+    if (homeFolder.empty())
         return {};
-    const FileDescriptor home(::open(found->pw_dir, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor home(::open(homeFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!home.isOpen() || !isOwn(home.get(), S_IFDIR, kOthersWrite))
         return {};
     return ownFolderIn(home.get(), ".cache", kOthersWrite);

@@ -3,6 +3,8 @@
 // Plain C++ (no Qt), so that the cleanup program finds the folder by the
 // same rule as the programs that write into it.
 
+#include "platform/UserHome.h"
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -10,8 +12,10 @@
 namespace qw {
 
 // The per-user data root as the environment names it: $QUENWICK_HOME, else
-// $XDG_DATA_HOME/quenwick, else $HOME/.local/share/quenwick; a variable that
-// is empty counts as unset. Neither cleaned nor created.
+// $XDG_DATA_HOME/quenwick, else <home>/.local/share/quenwick with <home> from
+// $HOME or, without it, from the user's passwd entry; a variable that is
+// empty counts as unset. Empty when none of them gives a folder. Neither
+// cleaned nor created.
 inline std::string DataRootFromEnvironment()
 {
     const auto variable = [](const char* name) -> std::string {
@@ -22,8 +26,12 @@ inline std::string DataRootFromEnvironment()
         return root;
     std::string dataHome = variable("XDG_DATA_HOME");
     if (dataHome.empty()) {
-        const std::string home = variable("HOME");
-        dataHome = (home.empty() ? std::string("/") : home) + "/.local/share";
+        std::string home = variable("HOME");
+        if (home.empty())
+            home = HomeFolderOfUser();
+        if (home.empty())
+            return {};
+        dataHome = home + "/.local/share";
     }
     return dataHome + "/quenwick";
 }

@@ -18,7 +18,7 @@ bool IsBlankContactLine(QStringView line)
 
 ContactText ReadContactText(qint64 memoryPerByte)
 {
-    const FileBytes file = ReadFileBytesWithinMemory(ContactStorePath(), memoryPerByte);
+    const FileBytes file = ReadStoreBytes(ContactStorePath(), memoryPerByte);
     if (file.status != ReadStatus::Ok)
         return {file.status, {}};
     return UnlessMemoryRunsOut([&file] { return ContactText{ReadStatus::Ok, DecodeCrLfText(file.bytes)}; },
@@ -49,7 +49,7 @@ FoundContact FindContactLine(const QString& key)
 
 bool RewriteContactStore(const QByteArray& ansiText)
 {
-    return RewriteFileAtomically(ContactStorePath(), ansiText + QByteArrayLiteral("\r\n"), FileAccess::OwnerOnly);
+    return RewriteFileAtomically(ContactStorePath(), ansiText + QByteArrayLiteral("\r\n"), kStoreWrite);
 }
 
 QByteArray GatherContactLines(const QList<QByteArray>& lines, const QByteArray& start)

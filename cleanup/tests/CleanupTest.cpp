@@ -1,5 +1,6 @@
 #include "cleanup/WorkingFileCleanup.h"
 
+#include "StandInFolders.h"
 #include "TestHome.h"
 #include "Unprivileged.h"
 #include "hiding/engine/WorkingFiles.h"
@@ -259,6 +260,37 @@ TEST_F(CleanupProgram, ClearsThePrivateFolderThatStandsForTheProgramFolder)
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"QWRMove"});
     }
     qputenv("HOME", homeBefore);
+}
+
+// Without HOME, XDG_DATA_HOME and QUENWICK_HOME the data root lies in the
+// home folder of the user's passwd entry, as for the hiding tool: QWRMove
+// clears the folder that stands for its own there.
+TEST_F(CleanupProgram, WithoutHomeClearsThePrivateFolderInThePasswdEntrysHomeFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the passwd entry's home folder is given a stand-in by a mount, which needs root";
+    StandInFolders standIns;
+    const QString rootsHome = standIns.OverHomeFolderOf(0);
+    ASSERT_FALSE(rootsHome.isEmpty());
+    const fs::path store = (rootsHome + "/.local/share/quenwick/VirtualStore").toStdString() + folder.string();
+    ASSERT_TRUE(fs::create_directories(store));
+    touch(store / "KvtTemp.tmp", "a secret");
+    touch(store / "KvtPa.tmp");
+    touch(store / "KvtTemp.tmp.backup");
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "QUENWICK_HOME"})
+        environment.remove(variable);
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([&standIns] {
+        if (!standIns.Enter())
+            ::_exit(126);
+    });
+    process.start(QString::fromStdString((folder / "QWRMove").string()), {});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(namesIn(store), std::set<std::string>{"KvtTemp.tmp.backup"}) << store;
 }
 
 // A run killed while it wrote KvtTemp.tmp leaves the temporary file of that
