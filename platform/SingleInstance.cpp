@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -110,6 +113,10 @@ SingleInstance::Lock SingleInstance::LockDataRoot(int root, const struct stat& i
     return lock;
 }
 
+// Every start takes the locks in the same order and stops at the first one
+// another holds: a start that lost the runtime folder's lock never goes on to
+// take the cache's from the one that won it, so of two starts at one moment
+// exactly one runs.
 SingleInstance::Lock SingleInstance::LockPrivately(const struct stat& root)
 {
     const QByteArray file =
@@ -123,7 +130,9 @@ SingleInstance::Lock SingleInstance::LockPrivately(const struct stat& root)
         if (!folder.isOpen())
             continue;
         const Lock here = Take(ownLockFileIn(folder.get(), file));
-        if (here == Lock::Busy || lock == Lock::Unavailable)
+        if (here == Lock::Busy)
+            return here;
+        if (lock == Lock::Unavailable)
             lock = here;
     }
     return lock;
@@ -145,6 +154,25 @@ bool SingleInstance::TryAcquire()
         locks_.clear();
     passed_ = lock != Lock::Busy;
     return passed_;
+}
+
+bool HoldInstanceLock(const QString& name)
+{
+    struct Answer {
+        std::unique_ptr<SingleInstance> lock;
+        bool mayRun = false;
+    };
+    static std::mutex guard;
+    static std::map<QString, Answer> answers;  // by name and data root
+    const std::lock_guard<std::mutex> hold(guard);
+    const QString key = name + QLatin1Char('\n') + GetSystemFolder();
+    auto found = answers.find(key);
+    if (found == answers.end()) {
+        Answer answer{std::make_unique<SingleInstance>(name)};
+        answer.mayRun = answer.lock->TryAcquire();
+        found = answers.emplace(key, std::move(answer)).first;
+    }
+    return found->second.mayRun;
 }
 
 }  // namespace qw

@@ -314,6 +314,39 @@ TEST_F(StartupProcess, EveryProgramFolderRunsItsOwnComponents)
     ExpectComponentsOf(installed.path());
 }
 
+// Two QWs of two program folders started at one moment on one data root,
+// round after round: one runs, the other is refused, and every class stays
+// registered to the folder of the one that runs, as the refused start
+// registers nothing.
+TEST_F(StartupProcess, ARefusedStartNeverMovesTheRunningQwsRegistrations)
+{
+    const ProgramFolderCopy left(GetProgramFolder()), right(GetProgramFolder());
+    ASSERT_FALSE(left.path().isEmpty()) << left.error().toStdString();
+    ASSERT_FALSE(right.path().isEmpty()) << right.error().toStdString();
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+    constexpr int kRounds = 6;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(autostart);
+        // Whichever folder started first last time starts second now.
+        const bool leftFirst = round % 2 == 1;
+        QProcess& first = Start({.programFolder = (leftFirst ? left : right).path()});
+        QProcess& second = Start({.programFolder = (leftFirst ? right : left).path()});
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(autostart) && Messages().size() >= round; }))
+            << "no start ran, or none was refused";
+        EXPECT_EQ(Messages().size(), round) << "both starts were refused";
+        EXPECT_EQ(Messages().value(round - 1), kRefusal);
+        // The autostart value names the program that runs.
+        const QByteArray entry = Bytes(autostart);
+        const bool leftRuns = entry.contains("Exec=" + QFile::encodeName(left.file("QW")) + "\n");
+        EXPECT_TRUE(leftRuns || entry.contains("Exec=" + QFile::encodeName(right.file("QW")) + "\n")) << entry.toStdString();
+        ExpectComponentsOf((leftRuns ? left : right).path());
+        EXPECT_TRUE(Stop(first));
+        EXPECT_TRUE(Stop(second));
+    }
+}
+
 // A data root that is not the user's own, that another user may write, or
 // that lies where another user may put another folder in its place is
 // refused with a message that names it, and nothing is written: neither into
