@@ -20,15 +20,22 @@ ContactText ReadContactText(qint64 memoryPerByte)
 {
     const FileBytes file = ReadStoreBytes(ContactStorePath(), memoryPerByte);
     if (file.status != ReadStatus::Ok)
-        return {file.status, {}};
-    return UnlessMemoryRunsOut([&file] { return ContactText{ReadStatus::Ok, DecodeCrLfText(file.bytes)}; },
-                               [] { return ContactText{ReadStatus::Failed, {}}; });
+        return {file.status, {}, 0};
+    return UnlessMemoryRunsOut(
+        [&file] { return ContactText{ReadStatus::Ok, DecodeCrLfText(file.bytes), file.bytes.size()}; },
+        [] { return ContactText{ReadStatus::Failed, {}, 0}; });
+}
+
+bool MemoryHoldsShownLines(const ContactText& store, qint64 memoryPerByte, qsizetype lines, qint64 memoryPerLine)
+{
+    return MemoryHolds(store.storedBytes * memoryPerByte + lines * memoryPerLine, 1);
 }
 
 ContactLines ReadContactLines()
 {
     constexpr qint64 kLinesMemoryPerByte = 24;
-    return ReadStoreLines(ContactStorePath(), kLinesMemoryPerByte);
+    constexpr qint64 kLinesMemoryPerLine = 128;
+    return ReadStoreLines(ContactStorePath(), kLinesMemoryPerByte, kLinesMemoryPerLine);
 }
 
 FoundContact FindContactLine(const QString& key)
