@@ -37,9 +37,11 @@ inline std::string DataRootFromEnvironment()
 }
 
 // Where a user keeps the files that a program keeps in its own folder when
-// the user may not write there, as the original platform's file
-// virtualization redirects them: "VirtualStore" in the data root followed by
-// the program folder's absolute path ("<data root>/VirtualStore/usr/local/bin").
+// the user may not write there (an installed program folder of root's, or one
+// holding another user's working files): "VirtualStore" in the data root
+// followed by the program folder's absolute path
+// ("<data root>/VirtualStore/usr/local/bin"), much as Windows' file
+// virtualization redirects such writes to a folder of the user's own.
 inline std::string VirtualStoreOf(std::string_view dataRoot, std::string_view programFolder)
 {
     std::string store(dataRoot);
