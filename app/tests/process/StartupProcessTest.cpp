@@ -349,9 +349,9 @@ TEST_F(StartupProcess, ARefusedStartNeverMovesTheRunningQwsRegistrations)
 
 // A data root that is not the user's own, that another user may write, or
 // that lies where another user may put another folder in its place is
-// refused with a message that names it, and nothing is written: neither into
-// it nor through a link in it. A folder of the user's own that others may
-// only read is used.
+// refused by QW and the registration tool with a message that names it, and
+// nothing is written: neither into it nor through a link in it. A folder of
+// the user's own that others may only read is used.
 TEST_F(StartupProcess, ADataRootOthersCouldChangeIsRefusedAndNothingIsWritten)
 {
     if (::geteuid() != 0)
@@ -410,6 +410,18 @@ TEST_F(StartupProcess, ADataRootOthersCouldChangeIsRefusedAndNothingIsWritten)
             EXPECT_EQ(qw.exitCode(), 1);
             EXPECT_EQ(Messages(), QStringList({QStringLiteral("Quenwick提示\t2\t数据目录 %1 不能使用：%2").arg(dataRoot, c.reason) +
                                                closing}));
+            // The registration tool says the same and registers nothing.
+            QProcess tool;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QUENWICK_HOME", dataRoot);
+            tool.setProcessEnvironment(environment);
+            const QString id = QString::number(kUnprivilegedId);
+            tool.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--",
+                                   SecondUsersProgram("qwregsvr"), SecondUsersProgram("QW008.so")});
+            ASSERT_TRUE(tool.waitForFinished(30000));
+            EXPECT_EQ(tool.exitCode(), 1);
+            EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError())
+                            .startsWith(QStringLiteral("qwregsvr: 数据目录 %1 不能使用：%2。\n").arg(dataRoot, c.reason)));
             EXPECT_EQ(QDir(dataRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                       QStringList({"WinEvent.dat"}))
                 << "something was written into a refused data root";
