@@ -35,15 +35,6 @@ QString HiveProblemReason(const QString& dataRoot, LONG hiveError)
     return QStringLiteral("错误代码 %1").arg(hiveError);
 }
 
-// A start that a running QW will refuse must not move the registrations that
-// QW creates its objects from. The lock is the one the instance check takes,
-// and it is let go at once for that check.
-bool AnotherQwMayRun()
-{
-    SingleInstance probe(QStringLiteral("QW"));
-    return !probe.TryAcquire();
-}
-
 }  // namespace
 
 QString UnusableHiveText(LONG hiveError)
@@ -55,8 +46,13 @@ QString UnusableHiveText(LONG hiveError)
 
 void PrepareComponents()
 {
-    const FolderRegistration registration =
-        RegisterFolderComponents(GetProgramFolder(), AnotherQwMayRun() ? FolderClaim::Missing : FolderClaim::All);
+    // The instance lock first: registrations change only while it is held, so
+    // a start that a running QW refuses never moves the registrations that QW
+    // creates its objects from. The start's instance check gets the same
+    // answer later.
+    if (!HoldInstanceLock(QStringLiteral("QW")))
+        return;
+    const FolderRegistration registration = RegisterFolderComponents(GetProgramFolder());
     for (const QString& failure : registration.failures)
         std::fprintf(stderr, "QW: %s\n", qUtf8Printable(failure));
     if (registration.hive != ERROR_SUCCESS)

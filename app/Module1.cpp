@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <memory>
 
 namespace qw {
 
@@ -28,7 +27,6 @@ QPointer<MainForm> mainForm;
 QPointer<ShowForm> dayDisplay;
 std::function<QDateTime()> clock;
 std::function<void()> programEnd;
-std::unique_ptr<SingleInstance> instanceLock;
 
 // Step 2 of the start. Without the application information the platform's
 // lock keeps the program single all the same.
@@ -40,9 +38,7 @@ bool AnotherInstanceRuns()
         Module1::AppInfo->SetAppIdentity(title, version);
         return Module1::AppInfo->IsAlreadyRunning();
     }
-    if (!instanceLock)
-        instanceLock = std::make_unique<SingleInstance>(QStringLiteral("QW"));
-    return !instanceLock->TryAcquire();
+    return !HoldInstanceLock(QStringLiteral("QW"));
 }
 
 }  // namespace
@@ -161,7 +157,6 @@ void Module1::UnloadAll()
     delete mainForm.data();
     StartupDesEngine = {};
     AppInfo = {};
-    instanceLock.reset();
     UnusableHiveMessage.clear();
     EditingLine.clear();
     MarqueeText.clear();

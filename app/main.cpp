@@ -5,6 +5,7 @@
 #include "common/ChineseQtTexts.h"
 #include "common/MessageTitles.h"
 #include "platform/CodePage.h"
+#include "platform/DataRootCheck.h"
 
 #include <QApplication>
 #include <QFont>
@@ -34,6 +35,12 @@ int main(int argc, char** argv)
     }
 
     qw::SessionEnd sessionEnd;
+    // Before anything is written into the data root: the instance lock, the
+    // registrations, the stores.
+    if (const QString refusal = qw::DataRootRefusal(); !refusal.isEmpty()) {
+        qw::ShowMessage(nullptr, refusal, qw::NoticeTitle, qw::MsgIcon::Critical);
+        return 1;
+    }
     qw::PrepareComponents();
     if (!qw::Module1::Main())
         return 0;

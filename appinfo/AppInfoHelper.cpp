@@ -16,12 +16,7 @@ void AppInfoHelper::SetAppIdentity(QString& title, QString& version)
     version_ = version;
 }
 
-bool AppInfoHelper::IsAlreadyRunning()
-{
-    // The library stays loaded for the run, so the lock lives as long as QW.
-    static SingleInstance instance(QStringLiteral("QW"));
-    return !instance.TryAcquire();
-}
+bool AppInfoHelper::IsAlreadyRunning() { return !HoldInstanceLock(QStringLiteral("QW")); }
 
 // One command of QW's menus per line, short enough that no box wraps it.
 QString AboutText(const QString& title, const QString& version)

@@ -10,9 +10,10 @@ public:
     void* QueryInterface(const QUuid& iid) override;
 
     void SetAppIdentity(QString& title, QString& version) override;
-    // The first call takes the user's one-instance lock of the data root and
-    // holds it until the process ends; true only when another process of the
-    // user holds it, not when no lock can be had.
+    // The process's answer (HoldInstanceLock): the first ask in the process
+    // takes the user's one-instance lock of the data root and holds it until
+    // the process ends; true only when another process of the user holds it,
+    // not when no lock can be had.
     bool IsAlreadyRunning() override;
     void ShowAbout(QString& title, QString& version) override;
 

@@ -6,6 +6,7 @@
 #include "platform/VirtualStore.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 int main()
@@ -16,6 +17,7 @@ int main()
         return 0;
     const std::filesystem::path folder = self.parent_path();
     qw::RemoveWorkingFiles(folder);
-    qw::RemoveWorkingFiles(qw::VirtualStoreOf(qw::DataRootFromEnvironment(), folder.string()));
+    if (const std::string dataRoot = qw::DataRootFromEnvironment(); !dataRoot.empty())
+        qw::RemoveWorkingFiles(qw::VirtualStoreOf(dataRoot, folder.string()));
     return 0;
 }

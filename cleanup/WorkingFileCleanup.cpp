@@ -1,5 +1,6 @@
 #include "cleanup/WorkingFileCleanup.h"
 
+#include "platform/OwnPlainFile.h"
 #include "platform/TemporaryName.h"
 
 #include <algorithm>
@@ -12,18 +13,6 @@ namespace qw {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isOurs(const fs::path& path)
-{
-    std::error_code error;
-    // The link itself, not its target: a link that points elsewhere is not a
-    // working file.
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error || !fs::is_regular_file(status))
-        return false;
-    // A file the user has made read-only is kept, as it would be elsewhere.
-    return (status.permissions() & fs::perms::owner_write) != fs::perms::none;
-}
 
 // A temporary file of ours is made owner-only and keeps that until it is
 // renamed into place.
@@ -58,7 +47,7 @@ std::vector<fs::path> RemoveWorkingFiles(const fs::path& folder)
         candidates.insert(candidates.end(), temporaries.begin(), temporaries.end());
         for (const fs::path& path : candidates) {
             std::error_code error;
-            if (isOurs(path) && fs::remove(path, error))
+            if (OwnFileStateOf(path.c_str()) == OwnFileState::OwnPlainFile && fs::remove(path, error))
                 removed.push_back(path);
         }
     }

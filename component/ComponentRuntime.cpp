@@ -128,15 +128,12 @@ bool UnregisterComponentLibrary(const QString& libraryPath, QString* error)
 
 namespace {
 
-// Whether the library's classes are registered as `claim` wants them: each
-// to the library at `path`, or for Missing each to a file that exists.
-bool RegisteredAsClaimed(const ComponentLibrary& library, const QString& path, FolderClaim claim)
+// Whether each of the library's classes is registered to the library at `path`.
+bool RegisteredTo(const ComponentLibrary& library, const QString& path)
 {
     for (const QUuid& clsid : library.ClassIds()) {
         QString registered;
-        if (LookUpClass(clsid, &registered) != ERROR_SUCCESS)
-            return false;
-        if (claim == FolderClaim::All ? registered != path : !QFileInfo::exists(registered))
+        if (LookUpClass(clsid, &registered) != ERROR_SUCCESS || registered != path)
             return false;
     }
     return true;
@@ -144,7 +141,7 @@ bool RegisteredAsClaimed(const ComponentLibrary& library, const QString& path, F
 
 }  // namespace
 
-FolderRegistration RegisterFolderComponents(const QString& folder, FolderClaim claim)
+FolderRegistration RegisterFolderComponents(const QString& folder)
 {
     FolderRegistration result;
     result.hive = CheckHive();
@@ -157,7 +154,7 @@ FolderRegistration RegisterFolderComponents(const QString& folder, FolderClaim c
         const QString path = dir.absoluteFilePath(name);
         QString error;
         ComponentLibrary* library = loadLibrary(path, &error);
-        if (library && RegisteredAsClaimed(*library, path, claim))
+        if (library && RegisteredTo(*library, path))
             continue;
         if (!library || !RegisterComponentLibrary(path, &error))
             result.failures.append(error);

@@ -45,19 +45,11 @@ struct FolderRegistration {
     QStringList failures;       // one line per library that could not be registered
 };
 
-// Which of a folder's libraries RegisterFolderComponents registers.
-enum class FolderClaim {
-    // Those with a class that is missing or names a library file that is gone.
-    Missing,
-    // Those with a class that names anything but that very file: also another
-    // copy, another version, so that a program runs the components that came
-    // with it.
-    All,
-};
-
-// Registers the component libraries lying in `folder` (QW*.so) that `claim`
-// names. A library whose classes all name it is left alone, and the hive is
-// not written for it.
-FolderRegistration RegisterFolderComponents(const QString& folder, FolderClaim claim);
+// Registers the component libraries lying in `folder` (QW*.so) that have a
+// class missing from the hive or registered to anything but that very file:
+// also another copy, another version, so that a program runs the components
+// that came with it. A library whose classes all name it is left alone, and
+// the hive is not written for it.
+FolderRegistration RegisterFolderComponents(const QString& folder);
 
 }  // namespace qw

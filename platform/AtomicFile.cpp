@@ -3,6 +3,7 @@
 #include "platform/FileIo.h"
 #include "platform/InjectedFaults.h"
 #include "platform/Lease.h"
+#include "platform/OwnPlainFile.h"
 #include "platform/TemporaryFile.h"
 
 #include <QFileInfo>
@@ -58,7 +59,7 @@ AtomicFile::AtomicFile(const QString& path, const WriteOptions& options, qint64 
     if (options.access == FileAccess::Secret)
         options_.links = LinkRule::Refuse;
     target_ = options_.links == LinkRule::Follow ? resolveLinks(path) : path;
-    if (options_.links == LinkRule::Refuse && !IsMissingOrOwnFile(target_))
+    if (options_.links == LinkRule::Refuse && !IsMissingOrOwnPlainFile(native(target_).constData()))
         return;
     struct stat info {};
     const bool exists = ::stat(native(target_).constData(), &info) == 0;
@@ -165,7 +166,7 @@ bool AtomicFile::commitTemporary()
     file_.reset();
     if ((options_.synced && ::fsync(fd_.get()) != 0) || ::fchmod(fd_.get(), mode_) != 0 || !fd_.close())
         return false;
-    if (options_.links == LinkRule::Refuse && !IsMissingOrOwnFile(target_))
+    if (options_.links == LinkRule::Refuse && !IsMissingOrOwnPlainFile(native(target_).constData()))
         return false;
     if (::rename(temporary_.constData(), native(target_).constData()) != 0)
         return false;

@@ -71,29 +71,54 @@ qint64 processLimitsLeft()
     return std::min(limitLeft(RLIMIT_AS, total), limitLeft(RLIMIT_DATA, data));
 }
 
-// cgroup v2: each group from this process's up to the root may cap it.
-qint64 cgroupLeft()
+// How a memory cgroup hierarchy shows a group's limit and use.
+struct CgroupFiles {
+    QString mount;  // where the hierarchy is mounted
+    QString limit;  // the file that holds the group's limit ("max" when none)
+    QString usage;  // the file that holds what the group uses now
+};
+
+// Each group from this process's `group` up to the hierarchy's root may cap it.
+qint64 groupsLeft(const CgroupFiles& files, QByteArray group)
 {
-    QByteArray group;
-    for (const QByteArray& line : readProcFile(QStringLiteral("/proc/self/cgroup")).split('\n')) {
-        if (line.startsWith("0::"))
-            group = line.mid(3).trimmed();
-    }
-    if (group.isEmpty())
-        return kUnbounded;
     qint64 left = kUnbounded;
     while (true) {
-        const QString folder = QStringLiteral("/sys/fs/cgroup") + QString::fromUtf8(group == "/" ? QByteArray() : group);
+        const QString folder = files.mount + QString::fromUtf8(group == "/" ? QByteArray() : group);
         bool limited = false;
         bool counted = false;
-        const qint64 max = readProcFile(folder + QStringLiteral("/memory.max")).trimmed().toLongLong(&limited);
-        const qint64 current = readProcFile(folder + QStringLiteral("/memory.current")).trimmed().toLongLong(&counted);
+        const qint64 max = readProcFile(folder + files.limit).trimmed().toLongLong(&limited);
+        const qint64 current = readProcFile(folder + files.usage).trimmed().toLongLong(&counted);
         if (limited && counted)
             left = std::min(left, std::max<qint64>(0, max - current));
         if (group == "/" || group.isEmpty())
             return left;
         group.truncate(std::max<qsizetype>(1, group.lastIndexOf('/')));
     }
+}
+
+// The unified hierarchy (cgroup v2) and, where the machine still mounts it,
+// the memory controller's own hierarchy (cgroup v1): either may cap this
+// process, and the kernel's out-of-memory killer ends it beyond the cap.
+qint64 cgroupLeft()
+{
+    static const CgroupFiles kUnified{QStringLiteral("/sys/fs/cgroup"), QStringLiteral("/memory.max"),
+                                      QStringLiteral("/memory.current")};
+    static const CgroupFiles kMemoryController{QStringLiteral("/sys/fs/cgroup/memory"),
+                                               QStringLiteral("/memory.limit_in_bytes"),
+                                               QStringLiteral("/memory.usage_in_bytes")};
+    qint64 left = kUnbounded;
+    // Lines "0::<group>" (v2) and "<id>:<controllers>:<group>" (v1).
+    for (const QByteArray& line : readProcFile(QStringLiteral("/proc/self/cgroup")).split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(':');
+        if (fields.size() < 3 || fields.value(2).isEmpty())
+            continue;
+        const QByteArray group = line.trimmed().mid(fields[0].size() + fields[1].size() + 2);
+        if (fields[0] == "0" && fields[1].isEmpty())
+            left = std::min(left, groupsLeft(kUnified, group));
+        else if (fields[1].split(',').contains("memory"))
+            left = std::min(left, groupsLeft(kMemoryController, group));
+    }
+    return left;
 }
 
 }  // namespace

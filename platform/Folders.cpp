@@ -19,10 +19,13 @@ QString fromEnvOr(const char* name, const QString& fallback)
 }
 }  // namespace
 
+QString DataRootPath() { return QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(DataRootFromEnvironment()))); }
+
 QString GetSystemFolder()
 {
-    const QString root = QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(DataRootFromEnvironment())));
-    MakePrivateFolder(root);
+    const QString root = DataRootPath();
+    if (!root.isEmpty())
+        MakePrivateFolder(root);
     return root;
 }
 

@@ -5,9 +5,15 @@
 namespace qw {
 
 // The per-user data root: $QUENWICK_HOME, else $XDG_DATA_HOME/quenwick,
-// else ~/.local/share/quenwick. Created on first use, private to its user
-// (0700). No trailing "/".
+// else ~/.local/share/quenwick, the home folder from $HOME or the user's
+// passwd entry (VirtualStore.h). Created on first use, private to its user
+// (0700). No trailing "/". Programs use it only when DataRootRefusal()
+// (DataRootCheck.h) has nothing against it.
 QString GetSystemFolder();
+
+// The same path, neither created nor examined; empty when no home folder can
+// be found.
+QString DataRootPath();
 
 // Creates the folder and every missing folder above it with mode 0700; an
 // existing folder keeps its mode. True when the folder exists afterwards.

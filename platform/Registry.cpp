@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/DataRootCheck.h"
 #include "platform/registry/AutostartMirror.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/KeyHandles.h"
@@ -141,10 +142,13 @@ LONG AppendOtherRunValue(Hive& hive, HKEY runRoot, const QByteArray& name, QList
 
 // Runs `work` in one transaction of the current hive. A write changes the
 // autostart entries of Run values inside its transaction, so that both
-// change or neither does.
+// change or neither does. The hive of a data root that must not be used is
+// neither read nor written, whichever program asks.
 template <class Work>
 LONG InTransaction(bool write, Work&& work, AutostartEntries* entries = nullptr)
 {
+    if (!DataRootRefusal().isEmpty())
+        return ERROR_ACCESS_DENIED;
     const QString path = Hive::CurrentPath();
     Hive hive(path);
     if (hive.status() != ERROR_SUCCESS)

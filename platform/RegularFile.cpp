@@ -68,14 +68,6 @@ OpenedFile OpenRegularFile(const QString& path, int flags, LinkRule links)
     return opened;
 }
 
-bool IsMissingOrOwnFile(const QString& path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return errno == ENOENT;
-    return S_ISREG(info.st_mode) && info.st_nlink == 1;
-}
-
 bool CreateOwnerOnlyFile(const QString& path)
 {
     FileDescriptor fd(::open(QFile::encodeName(path).constData(),

@@ -45,11 +45,6 @@ struct OpenedFile {
 // with more than one hard link is Refused too.
 OpenedFile OpenRegularFile(const QString& path, int flags, LinkRule links);
 
-// Whether `path` may be replaced as one of the tools' own files: it is
-// missing, or a regular file with one link (looked at without following a
-// link and without opening it).
-bool IsMissingOrOwnFile(const QString& path);
-
 // Creates an empty file readable and writable by its owner only, unless
 // something of that name exists already. False only when it could not be made.
 bool CreateOwnerOnlyFile(const QString& path);

@@ -1,11 +1,14 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Folders.h"
+#include "platform/UserHome.h"
 
 #include <QFile>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -71,14 +74,10 @@ FileDescriptor runtimeFolder()
 // and closed to others' writes.
 FileDescriptor cacheFolder()
 {
-    const long most = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(most > 0 ? static_cast<size_t>(most) : 16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] != '/')
+    const std::string homeFolder = HomeFolderOfUser();
+    if (homeFolder.empty())
         return {};
-    const FileDescriptor home(::open(found->pw_dir, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor home(::open(homeFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!home.isOpen() || !isOwn(home.get(), S_IFDIR, kOthersWrite))
         return {};
     return ownFolderIn(home.get(), ".cache", kOthersWrite);
@@ -114,6 +113,10 @@ SingleInstance::Lock SingleInstance::LockDataRoot(int root, const struct stat& i
     return lock;
 }
 
+// Every start takes the locks in the same order and stops at the first one
+// another holds: a start that lost the runtime folder's lock never goes on to
+// take the cache's from the one that won it, so of two starts at one moment
+// exactly one runs.
 SingleInstance::Lock SingleInstance::LockPrivately(const struct stat& root)
 {
     const QByteArray file =
@@ -127,7 +130,9 @@ SingleInstance::Lock SingleInstance::LockPrivately(const struct stat& root)
         if (!folder.isOpen())
             continue;
         const Lock here = Take(ownLockFileIn(folder.get(), file));
-        if (here == Lock::Busy || lock == Lock::Unavailable)
+        if (here == Lock::Busy)
+            return here;
+        if (lock == Lock::Unavailable)
             lock = here;
     }
     return lock;
@@ -149,6 +154,25 @@ bool SingleInstance::TryAcquire()
         locks_.clear();
     passed_ = lock != Lock::Busy;
     return passed_;
+}
+
+bool HoldInstanceLock(const QString& name)
+{
+    struct Answer {
+        std::unique_ptr<SingleInstance> lock;
+        bool mayRun = false;
+    };
+    static std::mutex guard;
+    static std::map<QString, Answer> answers;  // by name and data root
+    const std::lock_guard<std::mutex> hold(guard);
+    const QString key = name + QLatin1Char('\n') + GetSystemFolder();
+    auto found = answers.find(key);
+    if (found == answers.end()) {
+        Answer answer{std::make_unique<SingleInstance>(name)};
+        answer.mayRun = answer.lock->TryAcquire();
+        found = answers.emplace(key, std::move(answer)).first;
+    }
+    return found->second.mayRun;
 }
 
 }  // namespace qw

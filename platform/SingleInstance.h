@@ -46,4 +46,12 @@ private:
     bool passed_ = false;
 };
 
+// The process's own answer for the instance `name` on the current data root:
+// the first call tries the lock (SingleInstance::TryAcquire) and, when it may
+// run, holds it until the process ends; every later call gives the same
+// answer. So every part of a program that asks (its start before it touches
+// anything the running instance uses, the application-information component)
+// is told the same, and none of them takes the lock from another.
+[[nodiscard]] bool HoldInstanceLock(const QString& name);
+
 }  // namespace qw

@@ -73,6 +73,11 @@ FileBytes ReadFileBytesWithinMemory(const QString& path, qint64 memoryPerByte)
 
 FileBytes ReadOwnFileBytes(const QString& path) { return readRegularFile(path, LinkRule::Refuse, 0); }
 
+FileBytes ReadStoreBytes(const QString& path, qint64 memoryPerByte)
+{
+    return readRegularFile(path, LinkRule::Refuse, memoryPerByte);
+}
+
 RawLines ReadRawLines(const QString& path)
 {
     const FileBytes file = ReadFileBytes(path);
@@ -103,7 +108,7 @@ QString DecodeCrLfText(QByteArrayView data)
 
 StoreLines ReadStoreLines(const QString& path, qint64 memoryPerByte, qint64 memoryPerLine)
 {
-    const FileBytes file = ReadFileBytesWithinMemory(path, memoryPerByte);
+    const FileBytes file = ReadStoreBytes(path, memoryPerByte);
     if (file.status != ReadStatus::Ok)
         return {file.status, {}, {}};
     return UnlessMemoryRunsOut(

@@ -92,9 +92,19 @@ FileBytes ReadFileBytesWithinMemory(const QString& path, qint64 memoryPerByte);
 // hard link is Failed too (LinkRule::Refuse).
 FileBytes ReadOwnFileBytes(const QString& path);
 RawLines ReadRawLines(const QString& path);
-// Failed too when memory cannot hold `memoryPerByte` bytes for each byte of
-// the store and `memoryPerLine` for each of its lines (0 checks nothing
-// beforehand), or runs out while its lines are made.
+
+// The stores in the data root (the event store, the contacts store) are the
+// data root's own files: never read or written through a link of either kind,
+// so that nothing of theirs reaches a file elsewhere. A link in a store's
+// place reads as Failed and is never written through; a new store is
+// owner-only.
+inline const WriteOptions kStoreWrite{FileAccess::OwnerOnly, LinkRule::Refuse, true};
+// A store's bytes, as ReadFileBytesWithinMemory reads a file, refusing links.
+FileBytes ReadStoreBytes(const QString& path, qint64 memoryPerByte);
+// A store's lines (ReadStoreBytes): Failed too when memory cannot hold
+// `memoryPerByte` bytes for each byte of the store and `memoryPerLine` for
+// each of its lines (0 checks nothing beforehand), or runs out while its
+// lines are made.
 StoreLines ReadStoreLines(const QString& path, qint64 memoryPerByte = 0, qint64 memoryPerLine = 0);
 
 // Every line encoded in the ANSI code page and followed by CR LF.

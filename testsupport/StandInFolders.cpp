@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -20,6 +21,14 @@ QString StandInFolders::Over(const QString& target)
         return {};
     binds_.push_back({path, name, QFile::encodeName(QFileInfo(target).path())});
     return standIn;
+}
+
+QString StandInFolders::OverHomeFolderOf(uid_t user)
+{
+    const passwd* entry = ::getpwuid(user);
+    if (entry == nullptr || entry->pw_dir == nullptr || entry->pw_dir[0] != '/')
+        return {};
+    return Over(QFile::decodeName(entry->pw_dir));
 }
 
 bool StandInFolders::Enter() const

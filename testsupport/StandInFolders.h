@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <sys/types.h>
 #include <vector>
 
 // Folders of the test's own that lie over the system's in the processes that
@@ -19,6 +20,9 @@ public:
     // target this machine lacks is made in the namespace, on a tmpfs over the
     // folder above it.
     QString Over(const QString& target);
+    // The same over the home folder of `user`'s passwd entry; empty when the
+    // entry names none.
+    QString OverHomeFolderOf(uid_t user);
 
     // Enters a mount namespace of its own with every stand-in in place; for a
     // child before it drops root, also between fork and exec (system calls

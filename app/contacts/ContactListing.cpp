@@ -19,24 +19,29 @@ QString ListingProgressLabel(qsizetype n)
 
 namespace {
 
-// The decoded store, the listing and the box that shows it.
+// The decoded store, the listing and the box that shows it; and for each line
+// listed, its entry and the box's two blocks.
 constexpr qint64 kListingMemoryPerByte = 32;
+constexpr qint64 kListingMemoryPerLine = 384;
 
-// The listing of the non-blank lines of `storeText`.
-ListingResult listLines(ReadStatus status, QStringView storeText, const ListingProgress& progress)
+// The listing of the non-blank lines of `store`; refused, it lists no friend,
+// as for a store that cannot be read.
+ListingResult listLines(const ContactText& store, const ListingProgress& progress)
 {
     ListingResult result;
-    result.status = status;
+    result.status = store.status;
 
     QList<QStringView> records;
     qsizetype chars = 0;
-    ForEachCrLfLine(storeText, [&](QStringView line) {
+    ForEachCrLfLine(QStringView(store.text), [&](QStringView line) {
         if (!IsBlankContactLine(line)) {
             records.append(line);
             chars += line.size();
         }
     });
-    if (progress.counted && status == ReadStatus::Ok)
+    if (!MemoryHoldsShownLines(store, kListingMemoryPerByte, records.size(), kListingMemoryPerLine))
+        return listLines(ContactText{ReadStatus::Failed, {}, 0}, {});
+    if (progress.counted && store.status == ReadStatus::Ok)
         progress.counted(records.size());
 
     QString& text = result.text;
@@ -59,13 +64,8 @@ ListingResult listLines(ReadStatus status, QStringView storeText, const ListingP
 
 ListingResult BuildContactListing(const ListingProgress& progress)
 {
-    return UnlessMemoryRunsOut(
-        [&] {
-            const ContactText store = ReadContactText(kListingMemoryPerByte);
-            return listLines(store.status, store.text, progress);
-        },
-        // Refused, it lists no friend, as for a store that cannot be read.
-        [] { return listLines(ReadStatus::Failed, {}, {}); });
+    return UnlessMemoryRunsOut([&] { return listLines(ReadContactText(kListingMemoryPerByte), progress); },
+                               [] { return listLines(ContactText{ReadStatus::Failed, {}, 0}, {}); });
 }
 
 }  // namespace qw

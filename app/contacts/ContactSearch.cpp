@@ -23,8 +23,10 @@ QStringView TrimBlanks(QStringView text)
     return text.mid(start, end - start);
 }
 
-// The decoded store, the matches, the result and the box that shows it.
+// The decoded store, the matches, the result and the box that shows it; and
+// for each line matched, its entry and the box's two blocks.
 constexpr qint64 kSearchMemoryPerByte = 32;
+constexpr qint64 kSearchMemoryPerLine = 384;
 
 SearchResult NoMatch(ReadStatus status)
 {
@@ -71,6 +73,8 @@ SearchResult search(const QString& term, const std::function<void(qsizetype)>& o
     result.matches = matches.size();
     if (matches.isEmpty())
         return NoMatch(store.status);
+    if (!MemoryHoldsShownLines(store, kSearchMemoryPerByte, matches.size(), kSearchMemoryPerLine))
+        return NoMatch(ReadStatus::Failed);
 
     const bool ruled = matches.size() <= kMaxRuledMatches;
     const QString separator = ruled ? QString(95, u'-') + QStringLiteral("\r\n") : QStringLiteral("\r\n");

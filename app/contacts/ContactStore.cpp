@@ -18,17 +18,24 @@ bool IsBlankContactLine(QStringView line)
 
 ContactText ReadContactText(qint64 memoryPerByte)
 {
-    const FileBytes file = ReadFileBytesWithinMemory(ContactStorePath(), memoryPerByte);
+    const FileBytes file = ReadStoreBytes(ContactStorePath(), memoryPerByte);
     if (file.status != ReadStatus::Ok)
-        return {file.status, {}};
-    return UnlessMemoryRunsOut([&file] { return ContactText{ReadStatus::Ok, DecodeCrLfText(file.bytes)}; },
-                               [] { return ContactText{ReadStatus::Failed, {}}; });
+        return {file.status, {}, 0};
+    return UnlessMemoryRunsOut(
+        [&file] { return ContactText{ReadStatus::Ok, DecodeCrLfText(file.bytes), file.bytes.size()}; },
+        [] { return ContactText{ReadStatus::Failed, {}, 0}; });
+}
+
+bool MemoryHoldsShownLines(const ContactText& store, qint64 memoryPerByte, qsizetype lines, qint64 memoryPerLine)
+{
+    return MemoryHolds(store.storedBytes * memoryPerByte + lines * memoryPerLine, 1);
 }
 
 ContactLines ReadContactLines()
 {
     constexpr qint64 kLinesMemoryPerByte = 24;
-    return ReadStoreLines(ContactStorePath(), kLinesMemoryPerByte);
+    constexpr qint64 kLinesMemoryPerLine = 128;
+    return ReadStoreLines(ContactStorePath(), kLinesMemoryPerByte, kLinesMemoryPerLine);
 }
 
 FoundContact FindContactLine(const QString& key)
@@ -49,7 +56,7 @@ FoundContact FindContactLine(const QString& key)
 
 bool RewriteContactStore(const QByteArray& ansiText)
 {
-    return RewriteFileAtomically(ContactStorePath(), ansiText + QByteArrayLiteral("\r\n"), FileAccess::OwnerOnly);
+    return RewriteFileAtomically(ContactStorePath(), ansiText + QByteArrayLiteral("\r\n"), kStoreWrite);
 }
 
 QByteArray GatherContactLines(const QList<QByteArray>& lines, const QByteArray& start)

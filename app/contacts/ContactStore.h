@@ -17,24 +17,35 @@ QString ContactStorePath();
 
 // A store that memory cannot hold is refused like one that cannot be read
 // (ReadStatus::Failed): each reader gives what it takes at its peak for each
-// byte of the store, measured with record lines as the add dialog writes them.
+// byte of the store and for each of its lines, whatever its length (the
+// objects that hold a line, or show it, cost more than its bytes: a store of
+// short lines needs far more than its size), measured with record lines as
+// the add dialog writes them and with lines of one character.
 
 // The store's lines in file order, empty lines included, without line ends:
 // decoded, and as stored, to write back untouched. Up to about 20 bytes for
-// each stored byte: the bytes, the lines twice and the rewrite made of them.
+// each stored byte and 128 for each line: the bytes, the lines twice and the
+// rewrite made of them.
 using ContactLines = StoreLines;
 ContactLines ReadContactLines();
 
 // The store decoded whole, its lines those of ReadContactLines; the readers
 // that only show lines split it themselves (ForEachCrLfLine). The bytes and
 // the text alone take up to 7 bytes for each stored byte; `memoryPerByte`
-// adds what the reader then makes of them.
+// adds what the reader then makes of them. A reader that makes something of
+// each line it shows checks, once it has counted them, that memory also holds
+// that for each line (MemoryHoldsShownLines).
 constexpr qint64 kContactTextMemoryPerByte = 8;
 struct ContactText {
     ReadStatus status = ReadStatus::Missing;
     QString text;
+    qint64 storedBytes = 0;
 };
 ContactText ReadContactText(qint64 memoryPerByte = kContactTextMemoryPerByte);
+
+// Whether the memory left holds `memoryPerByte` for each byte of `store` and
+// `memoryPerLine` for each of the `lines` lines a reader is about to show.
+bool MemoryHoldsShownLines(const ContactText& store, qint64 memoryPerByte, qsizetype lines, qint64 memoryPerLine);
 
 // A line is blank when nothing is left after its leading ASCII blanks.
 bool IsBlankContactLine(QStringView line);

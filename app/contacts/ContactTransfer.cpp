@@ -12,14 +12,14 @@ bool ImportContactStore(const QString& path)
     const FileBytes source = ReadFileBytesWithinMemory(path, kImportMemoryPerByte);
     if (source.status != ReadStatus::Ok || source.bytes.isEmpty())
         return false;
-    return RewriteFileAtomically(ContactStorePath(), source.bytes, FileAccess::OwnerOnly);
+    return RewriteFileAtomically(ContactStorePath(), source.bytes, kStoreWrite);
 }
 
 ExportText BuildExportText()
 {
     // The store's bytes, the export text and the file's bytes made of it.
     constexpr qint64 kExportMemoryPerByte = 4;
-    const FileBytes store = ReadFileBytesWithinMemory(ContactStorePath(), kExportMemoryPerByte);
+    const FileBytes store = ReadStoreBytes(ContactStorePath(), kExportMemoryPerByte);
     if (store.status != ReadStatus::Ok)
         return {store.status, {}};
     return UnlessMemoryRunsOut(

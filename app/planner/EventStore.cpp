@@ -57,14 +57,14 @@ bool EventStoreTextContains(const QStringList& storeLines, const QString& line)
 
 bool RewriteEventStoreBytes(const QList<QByteArray>& entries)
 {
-    return RewriteFileAtomically(EventStorePath(), JoinCrLfBytes(entries) + "\r\n", FileAccess::OwnerOnly);
+    return RewriteFileAtomically(EventStorePath(), JoinCrLfBytes(entries) + "\r\n", kStoreWrite);
 }
 
 bool RewriteEventStoreAfterAdd(const EventStoreRead& old, const QString& newLine)
 {
     QList<QByteArray> lines(old.bytes.crbegin(), old.bytes.crend());
     lines.append(ToAnsi(newLine));
-    return RewriteFileAtomically(EventStorePath(), JoinCrLfBytes(lines), FileAccess::OwnerOnly);
+    return RewriteFileAtomically(EventStorePath(), JoinCrLfBytes(lines), kStoreWrite);
 }
 
 DayEvents LoadDayEventsText(const QDate& day)

@@ -1,5 +1,6 @@
 #include "cleanup/WorkingFileCleanup.h"
 
+#include "StandInFolders.h"
 #include "TestHome.h"
 #include "Unprivileged.h"
 #include "hiding/engine/WorkingFiles.h"
@@ -58,9 +59,9 @@ protected:
         touch(outside / "KvtTemp.tmp", "not ours");
     }
 
-    // As the second user when `user` is set.
+    // As the second user when `user` is set, in the group `group` (the user's own by default).
     void runProgram(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                    std::optional<unsigned> user = std::nullopt)
+                    std::optional<unsigned> user = std::nullopt, std::optional<unsigned> group = std::nullopt)
     {
         QProcess process;
         process.setWorkingDirectory(QString::fromStdString(outside.string()));
@@ -68,7 +69,8 @@ protected:
         const QString program = QString::fromStdString((folder / "QWRMove").string());
         if (user) {
             const QString id = QString::number(*user);
-            process.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program});
+            const QString groupId = QString::number(group.value_or(*user));
+            process.start("setpriv", {"--reuid=" + id, "--regid=" + groupId, "--clear-groups", "--", program});
         } else {
             process.start(program, {});
         }
@@ -168,6 +170,61 @@ TEST_F(CleanupProgram, TheUsersOwnFilesBesideTheWorkingFilesStay)
     EXPECT_EQ(namesIn(folder), expected);
 }
 
+// A program folder several users may write: one open to all, one shared by a
+// group (an installation for its members), and one open to all with the
+// sticky bit, where only root may remove another's file. Each user's QWRMove
+// removes that user's working files and temporary files, never another's:
+// those may be another user's extraction not yet saved.
+TEST_F(CleanupProgram, InAFolderSeveralUsersMayWriteOnlyTheRunnersOwnFilesGo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of two users and a cleanup as one of them need root";
+    constexpr unsigned kSharedGroup = 65530;
+    const struct {
+        const char* label;
+        fs::perms mode;  // of the program folder, owned by root
+        unsigned folderGroup;
+        std::optional<unsigned> runner;  // root when unset
+        std::optional<unsigned> runnersGroup;
+    } cases[] = {
+        {"open to all", fs::perms(0777), 0, kUnprivilegedId, std::nullopt},
+        {"shared by a group", fs::perms(0775) | fs::perms::set_gid, kSharedGroup, kUnprivilegedId, kSharedGroup},
+        {"open to all with the sticky bit, cleaned up by root", fs::perms(0777) | fs::perms::sticky_bit, 0,
+         std::nullopt, std::nullopt},
+    };
+    fs::permissions(home.root().toStdString(), fs::perms(0755));
+    fs::permissions(outside, fs::perms(0755));
+    const auto giveTo = [](const fs::path& path, unsigned user, unsigned group) {
+        ASSERT_EQ(::lchown(path.c_str(), user, group), 0) << path;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename() != "QWRMove")
+                fs::remove_all(entry.path());
+        }
+        giveTo(folder, 0, c.folderGroup);
+        fs::permissions(folder, c.mode);
+        // The other user's run left its working files and a killed save's
+        // temporary file; the runner's own killed saves left theirs.
+        const std::set<std::string> others{"KvtTemp.tmp", "KvtPa.tmp", "KvtTemp.tmp.qwtmp-Ab12Cd"};
+        for (const std::string& name : others) {
+            leftBehind(folder / name, "their secret");
+            giveTo(folder / name, kOtherUserId, c.folderGroup);
+        }
+        const unsigned runner = c.runner.value_or(0);
+        for (const char* name : {"KvtTemp.tmp.qwtmp-Zz98Yx", "KvtPa.tmp.qwtmp-x9Y8z7"}) {
+            leftBehind(folder / name);
+            giveTo(folder / name, runner, c.runnersGroup.value_or(runner));
+        }
+
+        runProgram(QProcessEnvironment::systemEnvironment(), c.runner, c.runnersGroup);
+        std::set<std::string> expected{"QWRMove"};
+        expected.insert(others.begin(), others.end());
+        EXPECT_EQ(namesIn(folder), expected);
+    }
+}
+
 // Where the user may not write the program folder, the working files lie in
 // the folder that stands for it in the user's data root; QWRMove finds it by
 // the same rule as the hiding tool, wherever the data root is.
@@ -203,6 +260,37 @@ TEST_F(CleanupProgram, ClearsThePrivateFolderThatStandsForTheProgramFolder)
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"QWRMove"});
     }
     qputenv("HOME", homeBefore);
+}
+
+// Without HOME, XDG_DATA_HOME and QUENWICK_HOME the data root lies in the
+// home folder of the user's passwd entry, as for the hiding tool: QWRMove
+// clears the folder that stands for its own there.
+TEST_F(CleanupProgram, WithoutHomeClearsThePrivateFolderInThePasswdEntrysHomeFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the passwd entry's home folder is given a stand-in by a mount, which needs root";
+    StandInFolders standIns;
+    const QString rootsHome = standIns.OverHomeFolderOf(0);
+    ASSERT_FALSE(rootsHome.isEmpty());
+    const fs::path store = (rootsHome + "/.local/share/quenwick/VirtualStore").toStdString() + folder.string();
+    ASSERT_TRUE(fs::create_directories(store));
+    touch(store / "KvtTemp.tmp", "a secret");
+    touch(store / "KvtPa.tmp");
+    touch(store / "KvtTemp.tmp.backup");
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "QUENWICK_HOME"})
+        environment.remove(variable);
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([&standIns] {
+        if (!standIns.Enter())
+            ::_exit(126);
+    });
+    process.start(QString::fromStdString((folder / "QWRMove").string()), {});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(namesIn(store), std::set<std::string>{"KvtTemp.tmp.backup"}) << store;
 }
 
 // A run killed while it wrote KvtTemp.tmp leaves the temporary file of that

@@ -64,7 +64,7 @@ TEST_F(FolderRegistration, ClassesRegisteredAnywhereButToTheFoldersOwnLibraryAre
         if (!c.registeredBefore.isEmpty())
             PointClassAt(CLSID_ClassRegEdit, c.registeredBefore);
 
-        const qw::FolderRegistration result = RegisterFolderComponents(folder, FolderClaim::All);
+        const qw::FolderRegistration result = RegisterFolderComponents(folder);
 
         EXPECT_EQ(result.hive, ERROR_SUCCESS);
         EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join('\n').toStdString();
@@ -79,7 +79,7 @@ TEST_F(FolderRegistration, ALibraryThatCannotBeLoadedIsNamedAndTheOthersAreRegis
     broken.write("not a library");
     broken.close();
 
-    const qw::FolderRegistration result = RegisterFolderComponents(folder, FolderClaim::All);
+    const qw::FolderRegistration result = RegisterFolderComponents(folder);
 
     ASSERT_EQ(result.failures.size(), 1);
     EXPECT_TRUE(result.failures.first().contains(folder + "/QW999.so")) << result.failures.first().toStdString();
@@ -94,7 +94,7 @@ TEST_F(FolderRegistration, AHiveThatCannotBeOpenedIsToldAndLeftAlone)
     file.write(QByteArray(4096, 'x'));
     file.close();
 
-    const qw::FolderRegistration result = RegisterFolderComponents(folder, FolderClaim::All);
+    const qw::FolderRegistration result = RegisterFolderComponents(folder);
 
     EXPECT_EQ(result.hive, ERROR_BADDB);
     EXPECT_TRUE(result.failures.isEmpty());

@@ -1,13 +1,12 @@
 #include "hiding/engine/WorkingFiles.h"
 
 #include "platform/Folders.h"
+#include "platform/OwnPlainFile.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qw {
@@ -16,14 +15,7 @@ namespace {
 
 const WriteOptions kWorkingFile{FileAccess::Secret, LinkRule::Refuse, false};
 
-// Missing, or a plain file with one link that is ours to rewrite.
-bool isMissingOrMine(const QString& path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return errno == ENOENT;
-    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) != 0;
-}
+bool isMissingOrMine(const QString& path) { return IsMissingOrOwnPlainFile(QFile::encodeName(path).constData()); }
 
 bool mayKeepWorkingFilesIn(const QString& folder)
 {

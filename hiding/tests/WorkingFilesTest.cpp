@@ -215,16 +215,20 @@ TEST(WorkingFilesFolder, AUserWhoMayNotWriteTheProgramFolderHidesAndExtractsInAP
     WriteAll(carrier, MakeBitmap({24, 64, 16}));
     WriteAll(secret, "a secret");
 
+    // Another user's working files in a folder every user may write.
+    const auto othersWorkingFilesIn = [](mode_t mode) {
+        return [mode](const QString& f) {
+            chmod(f, mode);
+            for (const QString& path : {WorkingResultPath(f), WorkingPasswordPath(f)}) {
+                writeRaw(path, "their secret", 0600);
+                chown(path, kOtherUserId);
+            }
+        };
+    };
     const ProgramFolderCase cases[] = {
         {"root's folder, as an installation leaves it", [](const QString& f) { chmod(f, 0755); }, false},
-        {"another user's working files in a folder open to all",
-         [](const QString& f) {
-             chmod(f, 01777);
-             for (const QString& path : {WorkingResultPath(f), WorkingPasswordPath(f)}) {
-                 writeRaw(path, "their secret", 0600);
-                 chown(path, kOtherUserId);
-             }
-         },
+        {"another user's working files in a folder open to all", othersWorkingFilesIn(01777), false},
+        {"another user's working files in a folder all may write, without the sticky bit", othersWorkingFilesIn(0777),
          false},
         {"the user's own folder", [](const QString& f) { chown(f, kUnprivilegedId); }, true},
     };

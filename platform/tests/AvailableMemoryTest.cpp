@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,14 +23,24 @@ TEST(AvailableMemory, IsNoMoreThanTheMachineHas)
     EXPECT_LT(left, 64 * physical);
 }
 
-// Each limit is set in a child process of its own, which then reports.
+// Each limit is set in a child process of its own, which then reports: the
+// process's own limits, and a memory cgroup's, beyond which the kernel ends
+// the process instead of refusing an allocation.
 TEST(AvailableMemoryDeathTest, EveryProcessLimitBoundsIt)
 {
     if (!kMemoryCanBeLimited)
         GTEST_SKIP() << "memory limits cannot be tried under AddressSanitizer";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const MemoryLimit which : {MemoryLimit::AddressSpace, MemoryLimit::Data}) {
-        SCOPED_TRACE(which == MemoryLimit::AddressSpace ? "address space" : "data");
+    std::vector<MemoryLimit> limits{MemoryLimit::AddressSpace, MemoryLimit::Data};
+    if (MemoryCgroupsCanBeMade())
+        limits.push_back(MemoryLimit::Cgroup);
+    else
+        std::fprintf(stderr, "no memory cgroup can be made here (it needs root and a memory controller)\n");
+    const ChildMemoryGroups groups;
+    for (const MemoryLimit which : limits) {
+        SCOPED_TRACE(which == MemoryLimit::AddressSpace ? "address space"
+                     : which == MemoryLimit::Data       ? "data"
+                                                        : "memory cgroup");
         EXPECT_EXIT(
             {
                 if (!LimitMemory(which, 64 * kMiB))

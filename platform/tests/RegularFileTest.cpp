@@ -3,6 +3,7 @@
 
 #include "RawFiles.h"
 #include "TestHome.h"
+#include "Unprivileged.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,31 +26,41 @@ struct Kind {
     std::function<void(const QString& path, const QString& elsewhere)> make;
     OpenResult followed;  // opened following links
     OpenResult refused;   // opened as one of the tools' own files
+    bool replaced;        // rewritten as one of the tools' own files
+    bool needsRoot = false;
 };
 
 const Kind kKinds[] = {
     {"a regular file", [](const QString& p, const QString&) { writeRaw(p, "own"); }, OpenResult::Opened,
-     OpenResult::Opened},
-    {"nothing", [](const QString&, const QString&) {}, OpenResult::Missing, OpenResult::Missing},
+     OpenResult::Opened, true},
+    {"nothing", [](const QString&, const QString&) {}, OpenResult::Missing, OpenResult::Missing, true},
+    // In a folder several users may write, one user's run never replaces
+    // another's file (it may be their extraction not yet saved).
+    {"another user's file",
+     [](const QString& p, const QString&) {
+         writeRaw(p, "theirs", 0600);
+         ASSERT_EQ(::chown(QFile::encodeName(p).constData(), kOtherUserId, kOtherUserId), 0);
+     },
+     OpenResult::Opened, OpenResult::Opened, false, true},
     {"a link that leads nowhere",
      [](const QString& p, const QString& e) {
          ASSERT_EQ(::symlink(QFile::encodeName(e + ".none").constData(), QFile::encodeName(p).constData()), 0);
      },
-     OpenResult::Refused, OpenResult::Refused},
+     OpenResult::Refused, OpenResult::Refused, false},
     {"a link to a file elsewhere",
      [](const QString& p, const QString& e) {
          ASSERT_EQ(::symlink(QFile::encodeName(e).constData(), QFile::encodeName(p).constData()), 0);
      },
-     OpenResult::Opened, OpenResult::Refused},
+     OpenResult::Opened, OpenResult::Refused, false},
     {"a hard link to a file elsewhere",
      [](const QString& p, const QString& e) {
          ASSERT_EQ(::link(QFile::encodeName(e).constData(), QFile::encodeName(p).constData()), 0);
      },
-     OpenResult::Opened, OpenResult::Refused},
+     OpenResult::Opened, OpenResult::Refused, false},
     {"a FIFO", [](const QString& p, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
-     OpenResult::Refused, OpenResult::Refused},
+     OpenResult::Refused, OpenResult::Refused, false},
     {"a folder", [](const QString& p, const QString&) { ASSERT_TRUE(QDir().mkdir(p)); }, OpenResult::Refused,
-     OpenResult::Refused},
+     OpenResult::Refused, false},
 };
 
 class OwnFiles : public ::testing::Test {
@@ -80,6 +91,8 @@ TEST_F(OwnFiles, OpeningNeverFollowsALinkNorBlocks)
 {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.label);
+        if (kind.needsRoot && ::geteuid() != 0)
+            continue;
         for (const int flags : {O_RDONLY, O_WRONLY, O_RDWR}) {
             make(kind);
             EXPECT_EQ(qw::OpenRegularFile(at(), flags, LinkRule::Follow).result, kind.followed);
@@ -93,12 +106,18 @@ TEST_F(OwnFiles, OnlyAMissingOrPlainFileIsWrittenOrRead)
 {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.label);
-        const bool plain = kind.refused != OpenResult::Refused;
+        if (kind.needsRoot && ::geteuid() != 0)
+            continue;
         make(kind);
-        EXPECT_EQ(qw::RewriteFileAtomically(at(), "\r\n", {qw::FileAccess::Secret, LinkRule::Refuse, false}), plain);
+        // Only what a plain file holds is read back: a FIFO would wait for a writer.
+        const std::optional<QByteArray> before = QFileInfo(at()).isFile() ? bytesOf(at()) : std::nullopt;
+        EXPECT_EQ(qw::RewriteFileAtomically(at(), "\r\n", {qw::FileAccess::Secret, LinkRule::Refuse, false}),
+                  kind.replaced);
         expectElsewhereUntouched();
-        if (plain) {
+        if (kind.replaced) {
             EXPECT_EQ(modeOf(at()), 0600u);
+        } else if (before) {
+            EXPECT_EQ(bytesOf(at()), before);
         }
 
         make(kind);

@@ -13,12 +13,33 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
+#include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <pwd.h>
+#include <string>
+#include <sys/wait.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+// A process that has just taken a flock with this set waits a moment before
+// it goes on. The program's own flock calls come here: the test program's
+// definition comes before the C library's.
+std::atomic<bool> pauseAfterEachLock{false};
+
+extern "C" int flock(int fd, int operation) noexcept
+{
+    using Flock = int (*)(int, int);
+    static const auto next = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+    const int result = next(fd, operation);
+    if (result == 0 && (operation & LOCK_EX) != 0 && pauseAfterEachLock)
+        ::usleep(2000);
+    return result;
+}
 
 namespace {
 
@@ -85,6 +106,16 @@ int twoInstances(const StandInFolders& standIns, uid_t user, const QString& name
             return (firstStarts ? 1 : 0) | (second.TryAcquire() ? 2 : 0);
         });
     });
+}
+
+// Root on another user's data root, which root may read but not lock as its
+// own, so the lock is held outside it; root's passwd entry gets a stand-in
+// home folder, given in `rootsHome`.
+void rootOnAnotherUsersDataRoot(const TestHome& home, StandInFolders& standIns, QString* rootsHome)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(home.root()).constData(), 0755), 0);
+    makeFolder(home.dataRoot(), kOther, 0755);
+    *rootsHome = standIns.OverHomeFolderOf(0);
 }
 
 QStringList entriesOf(const QString& folder)
@@ -236,12 +267,10 @@ TEST(SingleInstanceOutsideTheDataRoot, TheHomeFolderHoldsItWhileRuntimeFoldersCo
 {
     QW_SKIP_UNLESS_ROOT();
     TestHome home;
-    ASSERT_EQ(::chmod(QFile::encodeName(home.root()).constData(), 0755), 0);
-    makeFolder(home.dataRoot(), kOther, 0755);
-    const passwd* root = ::getpwuid(0);
-    ASSERT_NE(root, nullptr);
     StandInFolders atStart;
-    const QString rootsHome = atStart.Over(QFile::decodeName(root->pw_dir));
+    QString rootsHome;
+    rootOnAnotherUsersDataRoot(home, atStart, &rootsHome);
+    ASSERT_FALSE(rootsHome.isEmpty());
     atStart.Over("/run/user");
     StandInFolders atLogIn;
     makeFolder(atLogIn.Over("/run/user") + "/0", 0, 0700);
@@ -254,6 +283,85 @@ TEST(SingleInstanceOutsideTheDataRoot, TheHomeFolderHoldsItWhileRuntimeFoldersCo
     EXPECT_EQ(modeOf(rootsHome + "/.cache/quenwick"), 0700u);
     EXPECT_EQ(modeOf(lockFile), 0600u);
     EXPECT_EQ(entriesOf(named), QStringList()) << "a folder the environment names was used";
+}
+
+// Two starts at one moment where the data root cannot hold the lock: it is
+// held in the runtime folder and in the home folder's cache, and of the two
+// exactly one runs, round after round, never both and never neither. Each
+// start waits a moment after every lock it takes, as one the scheduler stops
+// there would, so that the other comes by while it holds only the first.
+// Root on another user's data root takes that road as a user on a data root
+// it may only enter does; root's passwd entry gives the home folder a
+// stand-in.
+TEST(SingleInstanceOutsideTheDataRoot, OfTwoStartsAtOneMomentExactlyOneRuns)
+{
+    QW_SKIP_UNLESS_ROOT();
+    TestHome home;
+    StandInFolders standIns;
+    QString rootsHome;
+    rootOnAnotherUsersDataRoot(home, standIns, &rootsHome);
+    ASSERT_FALSE(rootsHome.isEmpty());
+    makeFolder(standIns.Over("/run/user") + "/0", 0, 0700);
+
+    // Each start says it is ready, waits at `go` until both are, tells on
+    // `answers` whether it may run and holds what it took until `release`
+    // has no writer left.
+    struct Pipes {
+        int ready[2], go[2], answers[2], release[2];
+    };
+    const auto start = [&](const Pipes& pipes) {
+        const pid_t child = ::fork();
+        if (child != 0)
+            return child;
+        ::close(pipes.release[1]);
+        char byte = 0;
+        if (!standIns.Enter() || ::write(pipes.ready[1], "r", 1) != 1 || ::read(pipes.go[0], &byte, 1) != 1)
+            ::_exit(1);
+        pauseAfterEachLock = true;
+        qw::SingleInstance instance("QW");
+        byte = instance.TryAcquire() ? 'y' : 'n';
+        if (::write(pipes.answers[1], &byte, 1) != 1)
+            ::_exit(1);
+        while (::read(pipes.release[0], &byte, 1) > 0) {
+        }
+        ::_exit(0);
+    };
+    constexpr int kRounds = 50;
+    constexpr int kStarts = 2;
+    int severalRan = 0, noneRan = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        Pipes pipes{};
+        ASSERT_TRUE(::pipe(pipes.ready) == 0 && ::pipe(pipes.go) == 0 && ::pipe(pipes.answers) == 0 &&
+                    ::pipe(pipes.release) == 0);
+        std::vector<pid_t> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            starts.push_back(start(pipes));
+            ASSERT_GT(starts.back(), 0);
+        }
+        char byte = 0;
+        for (int i = 0; i < kStarts; ++i)
+            EXPECT_EQ(::read(pipes.ready[0], &byte, 1), 1);
+        EXPECT_EQ(::write(pipes.go[1], std::string(kStarts, 'g').data(), kStarts), kStarts);
+        int ran = 0;
+        for (int i = 0; i < kStarts; ++i) {
+            EXPECT_EQ(::read(pipes.answers[0], &byte, 1), 1);
+            ran += byte == 'y' ? 1 : 0;
+        }
+        for (const int* ends : {pipes.ready, pipes.go, pipes.answers, pipes.release}) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+        }
+        for (const pid_t child : starts) {
+            int status = 0;
+            EXPECT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        severalRan += ran > 1 ? 1 : 0;
+        noneRan += ran == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(severalRan, 0) << "rounds in which both starts ran, of " << kRounds;
+    EXPECT_EQ(noneRan, 0) << "rounds in which both starts were refused, of " << kRounds;
+    EXPECT_TRUE(QFile::exists(rootsHome + "/.cache/quenwick/" + privateLockName(home.dataRoot())));
 }
 
 }  // namespace

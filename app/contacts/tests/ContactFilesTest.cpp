@@ -1,13 +1,18 @@
 #include "StoreFixture.h"
 
+#include "app/contacts/ContactListing.h"
 #include "app/contacts/ContactRecord.h"
+#include "app/contacts/ContactSearch.h"
 #include "app/contacts/ContactTransfer.h"
 #include "app/contacts/FriendEdits.h"
 
 #include "RawFiles.h"
 #include "TmpfsMount.h"
 
+#include <QFileInfo>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 using qw::ContactFields;
 using rawfile::modeOf;
@@ -78,4 +83,43 @@ TEST_F(ContactFiles, TheBookAndItsExportsAreCreatedForTheirOwnerOnly)
         EXPECT_EQ(modeOf(file.path), 0640u);
     }
     ::umask(umaskBefore);
+}
+
+// The store is the data root's own file: a link in its place, of either
+// kind, is read by no command and written by none, so that no file elsewhere
+// is shown as the book or overwritten with it; the link stays as it was.
+TEST_F(ContactFiles, ALinkInTheStoresPlaceIsNeverReadNorWrittenThrough)
+{
+    const QString elsewhere = home.file("thesis.txt");
+    const QByteArray thesis = Gb(qw::FormatContactRecord(Named(QStringLiteral("张三"))) + "\r\n");
+    WriteBytes(home.file("import.dat"), Gb(QStringLiteral("姓名：李四\r\n")));
+    const struct {
+        const char* what;
+        int (*link)(const char* target, const char* path);
+    } links[] = {{"a symbolic link", ::symlink}, {"a hard link", ::link}};
+    const struct {
+        const char* label;
+        std::function<bool()> refused;
+    } commands[] = {
+        {"add", [] { return qw::AddFriend(Named(QStringLiteral("王五"))) == qw::AddOutcome::StoreError; }},
+        {"modify", [] { return qw::ModifyFriend(Named(QStringLiteral("张三"))) == qw::ModifyOutcome::StoreError; }},
+        {"exact query", [] { return qw::QueryFriend(Named(QStringLiteral("张三"))).kind == qw::QueryOutcome::StoreError; }},
+        {"search", [] { return qw::SearchContacts(QString()).status == qw::ReadStatus::Failed; }},
+        {"listing", [] { return qw::BuildContactListing().status == qw::ReadStatus::Failed; }},
+        {"export", [] { return qw::BuildExportText().status == qw::ReadStatus::Failed; }},
+        {"import", [&] { return !qw::ImportContactStore(home.file("import.dat")); }},
+    };
+    for (const auto& l : links) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(l.what) + ", " + command.label);
+            WriteBytes(elsewhere, thesis);
+            QFile::remove(qw::ContactStorePath());
+            ASSERT_EQ(l.link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(qw::ContactStorePath()).constData()),
+                      0);
+            EXPECT_TRUE(command.refused());
+            EXPECT_EQ(ReadBytes(elsewhere), thesis);
+            EXPECT_EQ(QFileInfo(qw::ContactStorePath()).isSymLink(), l.link == ::symlink);
+            EXPECT_EQ(rawfile::entriesOf(home.dataRoot()), QStringList({"WinPerson.dat"}));
+        }
+    }
 }

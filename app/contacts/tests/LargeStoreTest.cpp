@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 using qw::MessageBoxRecord;
 
@@ -37,9 +38,12 @@ const QString kFriend = qw::FormatContactRecord({QStringLiteral("张三"), "1", 
 }  // namespace
 
 // Each contacts command run by its menu item, with the process's memory
-// limited (ulimit -v) and a contacts store (for the import, a chosen file)
-// larger than the memory left: the command refuses it as it refuses one it
-// cannot read, and writes nothing.
+// limited and a contacts store (for the import, a chosen file) larger than
+// the memory left: the command refuses it as it refuses one it cannot read,
+// and writes nothing. Limited by `ulimit -v`, an allocation beyond the limit
+// fails; limited by a memory cgroup, as a desktop session's memory often is,
+// nothing fails and the kernel's out-of-memory killer ends the program beyond
+// the limit: there only the estimate of what a command will take keeps it.
 class LargeStoreDeathTest : public FormTest {
 protected:
     void SetUp() override
@@ -97,6 +101,13 @@ TEST_F(LargeStoreDeathTest, EveryCommandRefusesAFileThatMemoryCannotHold)
     if (!kMemoryCanBeLimited)
         GTEST_SKIP() << "memory limits cannot be tried under AddressSanitizer";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<MemoryLimit> limits{MemoryLimit::AddressSpace};
+    if (MemoryCgroupsCanBeMade())
+        limits.push_back(MemoryLimit::Cgroup);
+    else
+        std::fprintf(stderr, "no memory cgroup can be made here (it needs root and a memory controller): "
+                             "tried under ulimit -v only\n");
+    const ChildMemoryGroups groups;
     using Fixture = std::remove_pointer_t<decltype(this)>;
     struct Case {
         const char* command;
@@ -202,14 +213,74 @@ TEST_F(LargeStoreDeathTest, EveryCommandRefusesAFileThatMemoryCannotHold)
              return t.boxes.shown.isEmpty() && t.StoreBytes() == "A\r\n";
          }},
     };
+    for (const MemoryLimit which : limits) {
+        SCOPED_TRACE(which == MemoryLimit::Cgroup ? "memory cgroup" : "ulimit -v");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.command);
+            if (!c.limited && which != limits.front())
+                continue;
+            EXPECT_EXIT(
+                {
+                    const bool limited = c.limited;
+                    ExitChild(c.run(*this, c.size, [limited, which] {
+                        return !limited || LimitMemory(which, kHeadroom);
+                    }));
+                },
+                testing::ExitedWithCode(0), "");
+        }
+    }
+}
+
+// A store of short lines ("a" CR LF) takes far more memory than its bytes:
+// each line becomes objects of its own, and a line the search or the listing
+// shows becomes blocks of the box that shows it. Under a memory cgroup the
+// command that reads it refuses it for its lines, where its bytes alone
+// would pass, instead of being ended by the kernel.
+TEST_F(LargeStoreDeathTest, AStoreOfShortLinesIsRefusedForItsLines)
+{
+    if (!kMemoryCanBeLimited)
+        GTEST_SKIP() << "memory limits cannot be tried under AddressSanitizer";
+    if (!MemoryCgroupsCanBeMade())
+        GTEST_SKIP() << "no memory cgroup can be made here (it needs root and a memory controller)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildMemoryGroups groups;
+    using Fixture = std::remove_pointer_t<decltype(this)>;
+    constexpr qint64 kGroupLimit = 128 * kMiB;
+    struct Case {
+        const char* command;
+        qint64 lines;  // sized so that the command's estimate for the bytes alone passes
+        std::function<bool(Fixture&)> run;  // true when it refused as for an unreadable store
+    };
+    const Case cases[] = {
+        {"添加新朋友 (add)", 1'400'000,
+         [](Fixture& t) {
+             return InModal(
+                        [](QWidget* d) {
+                            Type(d, "Text1", QStringLiteral("李四"));
+                            Click(d, "Command2");
+                        },
+                        [&] { t.commands.AddPerson(); }) &&
+                 t.boxes.shown == QList{kSystemError};
+         }},
+        {"模糊查询 (substring search)", 1'000'000,
+         [](Fixture& t) {
+             return InModal([](QWidget* d) { Click(d, "Command1"); }, [&] { t.commands.FuzzyQuery(); }) &&
+                 t.boxes.shown == QList{kSystemError};
+         }},
+        {"查看通讯薄 (full listing)", 1'000'000,
+         [](Fixture& t) {
+             return InModal([](QWidget*) {}, [&] { t.commands.MyViewer(); }) && t.boxes.shown == QList{kSystemError};
+         }},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         EXPECT_EXIT(
             {
-                const bool limited = c.limited;
-                ExitChild(c.run(*this, c.size, [limited] {
-                    return !limited || LimitMemory(MemoryLimit::AddressSpace, kHeadroom);
-                }));
+                WriteStore(QByteArray("a\r\n").repeated(c.lines));
+                const QByteArray stored = StoreBytes();
+                if (!LimitMemory(MemoryLimit::Cgroup, kGroupLimit))
+                    ExitChild(false);
+                ExitChild(c.run(*this) && StoreBytes() == stored);
             },
             testing::ExitedWithCode(0), "");
     }

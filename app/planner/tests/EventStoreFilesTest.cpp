@@ -5,7 +5,10 @@
 #include "TestHome.h"
 #include "TmpfsMount.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace qw {
 namespace {
@@ -51,6 +54,35 @@ TEST(EventStoreFiles, TheStoreIsCreatedForItsOwnerOnlyAndKeepsAGivenMode)
     ASSERT_TRUE(RewriteEventStoreAfterAdd(ReadEventStoreAllLines(), "(2030-1-2 8:00)b"));
     EXPECT_EQ(modeOf(EventStorePath()), 0600u);
     ::umask(umaskBefore);
+}
+
+// The store is the data root's own file: a link in its place, of either
+// kind, is neither read nor written through, so no file elsewhere is read as
+// events or overwritten with them; the link stays as it was.
+TEST(EventStoreFiles, ALinkInTheStoresPlaceIsNeverReadNorWrittenThrough)
+{
+    TestHome home;
+    const QString elsewhere = home.file("thesis.txt");
+    const QByteArray thesis("(2030-1-1 8:00)chapter one\r\n");
+    const struct {
+        const char* what;
+        int (*link)(const char* target, const char* path);
+    } links[] = {{"a symbolic link", ::symlink}, {"a hard link", ::link}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.what);
+        writeRaw(elsewhere, thesis, 0600);
+        QFile::remove(EventStorePath());
+        ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+        ASSERT_EQ(l.link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(EventStorePath()).constData()), 0);
+
+        EXPECT_FALSE(ReadEventStore().ok);
+        EXPECT_FALSE(ReadEventStoreAllLines().ok);
+        EXPECT_FALSE(RewriteEventStoreText({"(2030-1-2 9:5)b"}));
+        EXPECT_FALSE(RewriteEventStoreAfterAdd({}, "(2030-1-3 7:00)c"));
+        EXPECT_EQ(bytesOf(elsewhere), thesis);
+        EXPECT_EQ(rawfile::entriesOf(home.dataRoot()), QStringList({"WinEvent.dat"}));
+        EXPECT_EQ(QFileInfo(EventStorePath()).isSymLink(), l.link == ::symlink);
+    }
 }
 
 }  // namespace

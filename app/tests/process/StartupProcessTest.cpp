@@ -30,6 +30,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <cerrno>
@@ -311,6 +312,155 @@ TEST_F(StartupProcess, EveryProgramFolderRunsItsOwnComponents)
     EXPECT_TRUE(Stop(running));
     EXPECT_EQ(Messages(), QStringList({kRefusal}));
     ExpectComponentsOf(installed.path());
+}
+
+// Two QWs of two program folders started at one moment on one data root,
+// round after round: one runs, the other is refused, and every class stays
+// registered to the folder of the one that runs, as the refused start
+// registers nothing.
+TEST_F(StartupProcess, ARefusedStartNeverMovesTheRunningQwsRegistrations)
+{
+    const ProgramFolderCopy left(GetProgramFolder()), right(GetProgramFolder());
+    ASSERT_FALSE(left.path().isEmpty()) << left.error().toStdString();
+    ASSERT_FALSE(right.path().isEmpty()) << right.error().toStdString();
+    ASSERT_TRUE(QDir().mkpath(home.dataRoot()));
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+    constexpr int kRounds = 6;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(autostart);
+        // Whichever folder started first last time starts second now.
+        const bool leftFirst = round % 2 == 1;
+        QProcess& first = Start({.programFolder = (leftFirst ? left : right).path()});
+        QProcess& second = Start({.programFolder = (leftFirst ? right : left).path()});
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(autostart) && Messages().size() >= round; }))
+            << "no start ran, or none was refused";
+        EXPECT_EQ(Messages().size(), round) << "both starts were refused";
+        EXPECT_EQ(Messages().value(round - 1), kRefusal);
+        // The autostart value names the program that runs.
+        const QByteArray entry = Bytes(autostart);
+        const bool leftRuns = entry.contains("Exec=" + QFile::encodeName(left.file("QW")) + "\n");
+        EXPECT_TRUE(leftRuns || entry.contains("Exec=" + QFile::encodeName(right.file("QW")) + "\n")) << entry.toStdString();
+        ExpectComponentsOf((leftRuns ? left : right).path());
+        EXPECT_TRUE(Stop(first));
+        EXPECT_TRUE(Stop(second));
+    }
+}
+
+// A data root that is not the user's own, that another user may write, or
+// that lies where another user may put another folder in its place is
+// refused by QW and the registration tool with a message that names it, and
+// nothing is written: neither into it nor through a link in it. A folder of
+// the user's own that others may only read is used.
+TEST_F(StartupProcess, ADataRootOthersCouldChangeIsRefusedAndNothingIsWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders of two users and QW as one of them need root";
+    // The user's own file that a link in a data root may name.
+    const QString thesis = home.file("thesis.txt");
+    const QByteArray thesisText = "chapter one\n";
+    const QString closing =
+        QStringLiteral("。\\nQuenwick 只把数据存放在属于您本人、其他用户不能改动的文件夹中。本次启动将被终止！");
+    const struct {
+        const char* what;
+        const char* parent;  // a folder of root's, with `parentMode`
+        mode_t parentMode;
+        uid_t rootOwner;
+        mode_t rootMode;
+        QString reason;  // empty when the data root is used
+    } cases[] = {
+        {"another user's folder all may write, with a link to the user's file", "shared", 0755, kOtherUserId, 0777,
+         QStringLiteral("它属于另一个用户（uid %1）").arg(kOtherUserId)},
+        {"the user's own folder that others may write", "own", 0755, kUnprivilegedId, 0777,
+         QStringLiteral("其他用户可以写入它")},
+        {"the user's own folder in a folder all may write", "open", 0777, kUnprivilegedId, 0700,
+         QStringLiteral("其他用户可以写入它所在的文件夹 %1").arg(home.file("open"))},
+        {"the user's own folder others may read", "readable", 0755, kUnprivilegedId, 0755, QString()},
+    };
+    GiveToSecondUser();
+    SetMode(home.root(), 0755);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Write(thesis, thesisText));
+        ASSERT_EQ(::chown(QFile::encodeName(thesis).constData(), kUnprivilegedId, kUnprivilegedId), 0);
+        const QString parent = home.file(c.parent);
+        MakeFolder(parent, 0, c.parentMode);
+        const QString dataRoot = parent + "/data";
+        MakeFolder(dataRoot, c.rootOwner, c.rootMode);
+        const QString store = dataRoot + "/WinEvent.dat";
+        ASSERT_EQ(::symlink(QFile::encodeName(thesis).constData(), QFile::encodeName(store).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(store).constData(), c.rootOwner, c.rootOwner), 0);
+        QFile::remove(messageLog);
+        QFile::remove(home.autostartDir() + "/Quenwick.desktop");
+
+        QProcess& qw = Start({.asSecondUser = true, .environment = [&](QProcessEnvironment& environment) {
+                                  environment.insert("QUENWICK_HOME", dataRoot);
+                              }});
+        if (c.reason.isEmpty()) {
+            // Used, and its link to a file elsewhere neither read nor written through.
+            ASSERT_TRUE(WaitForMessages(1));
+            EXPECT_TRUE(Stop(qw));
+            EXPECT_EQ(Messages(), QStringList({kStoreFailure}));
+            EXPECT_TRUE(QFile::exists(dataRoot + "/registry.db"));
+        } else {
+            ASSERT_TRUE(WaitForMessages(1)) << "the refused start said nothing";
+            ::kill(static_cast<pid_t>(qw.processId()), SIGTERM);
+            ASSERT_TRUE(qw.waitForFinished(30000)) << "the refused start does not end at SIGTERM";
+            EXPECT_EQ(qw.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(qw.exitCode(), 1);
+            EXPECT_EQ(Messages(), QStringList({QStringLiteral("Quenwick提示\t2\t数据目录 %1 不能使用：%2").arg(dataRoot, c.reason) +
+                                               closing}));
+            // The registration tool says the same and registers nothing.
+            QProcess tool;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QUENWICK_HOME", dataRoot);
+            tool.setProcessEnvironment(environment);
+            const QString id = QString::number(kUnprivilegedId);
+            tool.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--",
+                                   SecondUsersProgram("qwregsvr"), SecondUsersProgram("QW008.so")});
+            ASSERT_TRUE(tool.waitForFinished(30000));
+            EXPECT_EQ(tool.exitCode(), 1);
+            EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError())
+                            .startsWith(QStringLiteral("qwregsvr: 数据目录 %1 不能使用：%2。\n").arg(dataRoot, c.reason)));
+            EXPECT_EQ(QDir(dataRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                      QStringList({"WinEvent.dat"}))
+                << "something was written into a refused data root";
+            EXPECT_FALSE(QFile::exists(home.autostartDir() + "/Quenwick.desktop"));
+        }
+        EXPECT_TRUE(QFileInfo(store).isSymLink());
+        EXPECT_EQ(Bytes(thesis), thesisText) << "a file elsewhere was written through the store's link";
+    }
+}
+
+// Without HOME, XDG_DATA_HOME and QUENWICK_HOME the home folder comes from
+// the user's passwd entry, as the instance lock takes it: the data root is
+// the usual one below it, and a second start is refused.
+TEST_F(StartupProcess, WithoutHomeTheDataRootLiesInThePasswdEntrysHomeFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the passwd entry's home folder is given a stand-in by a mount, which needs root";
+    StandInFolders standIns;
+    const QString rootsHome = standIns.OverHomeFolderOf(0);
+    ASSERT_FALSE(rootsHome.isEmpty());
+    const auto withoutHome = [](QProcessEnvironment& environment) {
+        for (const char* variable : {"HOME", "XDG_DATA_HOME", "QUENWICK_HOME"})
+            environment.remove(variable);
+    };
+    const QString autostart = home.autostartDir() + "/Quenwick.desktop";
+
+    QProcess& first = Start({.standIns = &standIns, .environment = withoutHome});
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(autostart) || !Messages().isEmpty(); }));
+    ASSERT_EQ(Messages(), QStringList()) << "the first start did not run";
+    QProcess& second = Start({.standIns = &standIns, .environment = withoutHome});
+    ASSERT_TRUE(WaitForMessages(1)) << "the second start said nothing";
+    EXPECT_TRUE(Stop(second));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance ended with the second";
+    EXPECT_TRUE(Stop(first));
+    EXPECT_EQ(Messages(), QStringList({kRefusal}));
+    const QString dataRoot = rootsHome + "/.local/share/quenwick";
+    EXPECT_TRUE(QFile::exists(dataRoot + "/registry.db"));
+    EXPECT_TRUE(QFile::exists(dataRoot + "/WinEvent.dat")) << "the store was not saved at SIGTERM";
+    EXPECT_EQ(rawfile::modeOf(dataRoot), 0700u);
 }
 
 // A FIFO where the hive or its write-ahead log belongs waits for a writer
