@@ -9,6 +9,7 @@
 // install from the same build folder, which the uninstall target reads, is
 // never overwritten by a test.
 #include "TestHome.h"
+#include "WaitFor.h"
 #include "appinfo/OutsideComponentsInterface.h"
 #include "cleanup/WorkingFileCleanup.h"
 #include "component/ComponentRuntime.h"
@@ -66,17 +67,6 @@ bool IsWorkingFile(const std::string& name)
             return true;
     }
     return false;
-}
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(30000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
 }
 
 bool Touch(const QString& path)

@@ -5,6 +5,7 @@
 // closed; when the display goes away QW keeps the list as the run left it and
 // ends without a crash.
 #include "TestHome.h"
+#include "WaitFor.h"
 #include "common/PlannedEventLine.h"
 #include "platform/CodePage.h"
 #include "platform/CommandRunner.h"
@@ -37,16 +38,6 @@ using namespace qw;
 constexpr int kSpeed = 30;
 constexpr int kStartSeconds = 150;
 const QDate kDay(2030, 1, 1);
-
-bool WaitUntil(const QDeadlineTimer& deadline, const std::function<bool()>& done)
-{
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 QByteArray Bytes(const QString& path)
 {
@@ -95,7 +86,7 @@ protected:
         xvfb_.setStandardErrorFile(QProcess::nullDevice());
         xvfb_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp"});
         ASSERT_TRUE(xvfb_.waitForStarted()) << "no Xvfb";
-        ASSERT_TRUE(WaitUntil(QDeadlineTimer(30000), [&] {
+        ASSERT_TRUE(WaitFor([&] {
             xvfb_.waitForReadyRead(100);
             display_ += xvfb_.readAllStandardOutput();
             return display_.endsWith('\n');
@@ -134,7 +125,7 @@ protected:
         qw_.start(GetProgramFolder() + "/QW", {});
         ASSERT_TRUE(qw_.waitForStarted());
         const QString autostart = home.autostartDir() + "/Quenwick.desktop";
-        ASSERT_TRUE(WaitUntil(QDeadlineTimer(30000), [&] { return QFile::exists(autostart); }))
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(autostart); }))
             << "the start did not reach its last step: " << Bytes(home.file("qw-stderr.log")).toStdString();
         readyAt = FakeNow();
         ASSERT_LT(readyAt, start.addSecs(kStartSeconds * speed / kSpeed))
@@ -328,7 +319,8 @@ TEST_F(PlannerProcess, RemindersNobodyClosesTakeNoStack)
     ASSERT_NO_FATAL_FAILURE(StartDisplay());
     ASSERT_NO_FATAL_FAILURE(StartQw(events, At(7, 0)));
 
-    ASSERT_TRUE(WaitUntil(QDeadlineTimer(60000), [&] { return !Commands().isEmpty() || qw_.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(WaitFor([&] { return !Commands().isEmpty() || qw_.state() == QProcess::NotRunning; },
+                        QDeadlineTimer(60000)));
     EXPECT_EQ(qw_.state(), QProcess::Running) << "QW ended: " << Bytes(home.file("qw-stderr.log")).toStdString();
     EXPECT_EQ(Commands(), QStringList{DescribeCommand(PowerCommandLine(PowerActionKind::ShutDown))});
     EXPECT_EQ(Messages(), QStringList{ReminderBox(events.first())});
@@ -357,7 +349,7 @@ TEST_P(DisplayLoss, EndsQwWithoutACrashAndWithTheRunsListSaved)
     if (GetParam().loggingRules)
         settings.append({QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(GetParam().loggingRules)});
     ASSERT_NO_FATAL_FAILURE(StartQw(events, At(7, 57, 30), settings));
-    ASSERT_TRUE(WaitUntil(QDeadlineTimer(30000), [&] { return !Messages().isEmpty(); })) << "no reminder";
+    ASSERT_TRUE(WaitFor([&] { return !Messages().isEmpty(); })) << "no reminder";
     ASSERT_EQ(Messages(), QStringList{ReminderBox(reminder)});
     ASSERT_EQ(StoreLines(), events) << "the run saved before the display went";
 

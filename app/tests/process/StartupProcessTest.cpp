@@ -14,6 +14,7 @@
 #include "RawFiles.h"
 #include "StandInFolders.h"
 #include "TestHome.h"
+#include "WaitFor.h"
 #include "TmpfsMount.h"
 #include "Unprivileged.h"
 #include "appinfo/OutsideComponentsInterface.h"
@@ -59,17 +60,6 @@ const QString kStoreFailure = QStringLiteral("Quenwick提示\t2\t系统故障，
 // A store with an empty line, which every rewrite drops.
 const QString kStore = QStringLiteral("(2030-1-1 8:00)新年计划\r\n\r\n(2030-1-2 9:5)开工\r\n");
 const QString kSavedStore = QStringLiteral("(2030-1-1 8:00)新年计划\r\n(2030-1-2 9:5)开工\r\n\r\n");
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(30000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 QByteArray Bytes(const QString& path, qint64 most = -1)
 {
